@@ -1,0 +1,71 @@
+#include <csignal>
+#include <cstdint>
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// The program's own source, with its main renamed so that GoogleTest's runs.
+// Its headers are already in, so the rename reaches only the program's code.
+#define main squareDemoMain
+#include "square_demo.cpp" // NOLINT(bugprone-suspicious-include)
+#undef main
+
+namespace {
+
+struct Square {
+    std::int32_t number;
+    std::int32_t square;
+};
+
+std::ostream &operator<<(std::ostream &out, const Square &c)
+{
+    return out << c.number << " squared is " << c.square;
+}
+
+class Operations : public testing::TestWithParam<Square> {};
+
+TEST_P(Operations, SquareByValReturnsTheSquareAndLeavesTheCallerAlone)
+{
+    const auto [number, square] = GetParam();
+    std::int32_t variable = number;
+
+    EXPECT_EQ(squareByVal(variable), square);
+    EXPECT_EQ(variable, number);
+    // The variable never changed, so a second call squares the same value.
+    EXPECT_EQ(squareByVal(variable), square);
+    EXPECT_EQ(variable, number);
+}
+
+TEST_P(Operations, SquareByRefReplacesTheCallersVariable)
+{
+    const auto [number, square] = GetParam();
+    std::int32_t variable = number;
+
+    squareByRef(variable);
+    EXPECT_EQ(variable, square);
+}
+
+// 46340 is the largest magnitude whose square still fits in 32 bits.
+INSTANTIATE_TEST_SUITE_P(Squares, Operations,
+                         testing::Values(Square{2, 4}, Square{4, 16}, Square{-3, 9},
+                                         Square{0, 0}, Square{1, 1},
+                                         Square{46340, 2147395600},
+                                         Square{-46340, 2147395600}),
+                         [](const auto &instance) {
+                             const std::int32_t number = instance.param.number;
+                             return (number < 0 ? "Minus" : "Of") +
+                                    std::to_string(number < 0 ? -number : number);
+                         });
+
+TEST(SquareByRef, SquaresTheSquareWhenCalledAgain)
+{
+    std::int32_t variable = 2;
+    squareByRef(variable);
+    EXPECT_EQ(variable, 4);
+    squareByRef(variable);
+    EXPECT_EQ(variable, 16);
+}
+
+} // namespace
