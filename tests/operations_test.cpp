@@ -49,9 +49,8 @@ TEST_P(Operations, SquareByRefReplacesTheCallersVariable)
 
 // 46340 is the largest magnitude whose square still fits in 32 bits.
 INSTANTIATE_TEST_SUITE_P(Squares, Operations,
-                         testing::Values(Square{2, 4}, Square{4, 16}, Square{-3, 9},
-                                         Square{0, 0}, Square{1, 1},
-                                         Square{46340, 2147395600},
+                         testing::Values(Square{2, 4}, Square{4, 16}, Square{-3, 9}, Square{0, 0},
+                                         Square{1, 1}, Square{46340, 2147395600},
                                          Square{-46340, 2147395600}),
                          [](const auto &instance) {
                              const std::int32_t number = instance.param.number;

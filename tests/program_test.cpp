@@ -39,7 +39,10 @@ struct Setting {
     Launch launch;
 };
 
-void PrintTo(const Setting &setting, std::ostream *out) { *out << setting.name; }
+void PrintTo(const Setting &setting, std::ostream *out)
+{
+    *out << setting.name;
+}
 
 std::vector<Setting> settings()
 {
@@ -51,13 +54,18 @@ std::vector<Setting> settings()
     };
     add("Plain", [](Launch &) {});
     add("UnusualArguments", [](Launch &l) {
-        l.arguments = {"--help", "-", "", "x = 99", "--", "-v", "\xff\xfe", "ünïcödé",
-                       std::string(4096, 'z')};
+        l.arguments = {
+            "--help", "-", "", "x = 99", "--", "-v", "\xff\xfe", "ünïcödé", std::string(4096, 'z')};
     });
     add("EmptyEnvironment", [](Launch &l) { l.environment.clear(); });
     add("ForeignEnvironment", [](Launch &l) {
-        l.environment = {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8", "LC_NUMERIC=de_DE.UTF-8",
-                         "POSIXLY_CORRECT=1", "TERM=dumb", "x=99", "z=99"};
+        l.environment = {"LANG=de_DE.UTF-8",
+                         "LC_ALL=de_DE.UTF-8",
+                         "LC_NUMERIC=de_DE.UTF-8",
+                         "POSIXLY_CORRECT=1",
+                         "TERM=dumb",
+                         "x=99",
+                         "z=99"};
     });
     add("StdinClosed", [](Launch &l) { l.input = Input::Closed; });
     add("StdinIdlePipe", [](Launch &l) { l.input = Input::IdlePipe; });

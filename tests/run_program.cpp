@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,8 +132,8 @@ Outcome runProgram(const std::string &program, const Launch &launch,
     const std::vector<char *> argv = pointersTo(arguments);
     const std::vector<char *> envp = pointersTo(environment);
 
-    Descriptor input;      // becomes the child's descriptor 0; none: closed
-    Descriptor inputPipe;  // held open, never written, for Input::IdlePipe
+    Descriptor input;     // becomes the child's descriptor 0; none: closed
+    Descriptor inputPipe; // held open, never written, for Input::IdlePipe
     switch (launch.input) {
     case Input::Empty:
         input = openDevice("/dev/null", O_RDONLY);
@@ -191,7 +191,8 @@ Outcome runProgram(const std::string &program, const Launch &launch,
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execve(argv[0], argv.data(), envp.data());
         static constexpr char message[] = "runProgram: cannot execute the program\n";
-        (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+        [[maybe_unused]] const ssize_t written =
+            ::write(STDERR_FILENO, message, sizeof message - 1);
         ::_exit(127);
     }
 
@@ -210,7 +211,8 @@ Outcome runProgram(const std::string &program, const Launch &launch,
 
     Outcome outcome;
     bool timedOut = false;
-    std::array<pollfd, 2> streams{{{outputReader.get(), POLLIN, 0}, {errorReader.get(), POLLIN, 0}}};
+    std::array<pollfd, 2> streams{
+        {{outputReader.get(), POLLIN, 0}, {errorReader.get(), POLLIN, 0}}};
     std::array<char, 65536> buffer{};
     while (!timedOut && (streams[0].fd != -1 || streams[1].fd != -1)) {
         const int ready = ::poll(streams.data(), streams.size(), remaining());
