@@ -19,9 +19,9 @@ struct Square {
     std::int32_t square;
 };
 
-std::ostream &operator<<(std::ostream &out, const Square &c)
+std::ostream &operator<<(std::ostream &out, const Square &entry)
 {
-    return out << c.number << " squared is " << c.square;
+    return out << entry.number << " squared is " << entry.square;
 }
 
 class Operations : public testing::TestWithParam<Square> {};

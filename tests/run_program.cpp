@@ -1,5 +1,6 @@
 #include "run_program.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -120,6 +121,76 @@ std::string describe(int status)
     return "stopped";
 }
 
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Reads standard output and standard error until the program closes both
+// or the deadline passes; says which.
+bool collect(const Descriptor &outputReader, const Descriptor &errorReader, Output kind,
+             Clock::time_point deadline, Outcome &outcome)
+{
+    std::array<pollfd, 2> streams{
+        {{outputReader.get(), POLLIN, 0}, {errorReader.get(), POLLIN, 0}}};
+    std::array<char, 65536> buffer{};
+    while (streams[0].fd != -1 || streams[1].fd != -1) {
+        const int ready = ::poll(streams.data(), streams.size(), millisecondsUntil(deadline));
+        if (ready == 0) {
+            return false;
+        }
+        if (ready == -1) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail("poll");
+        }
+        for (auto &stream : streams) {
+            if (stream.fd == -1 || stream.revents == 0) {
+                continue;
+            }
+            const ssize_t count = ::read(stream.fd, buffer.data(), buffer.size());
+            if (count <= 0) {
+                stream.fd = -1; // poll() skips it from now on
+                continue;
+            }
+            const auto size = static_cast<std::size_t>(count);
+            if (stream.fd == errorReader.get()) {
+                outcome.errors.append(buffer.data(), size);
+            } else {
+                outcome.output.append(buffer.data(), size);
+                if (kind == Output::Packets) {
+                    outcome.packets.push_back(size); // a packet socket reads one packet at a time
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Waits for the program to end until the deadline, then kills it.
+std::string awaitExit(pid_t pid, Clock::time_point deadline)
+{
+    int status = 0;
+    for (;;) {
+        const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+        if (waited == pid) {
+            return describe(status);
+        }
+        if (waited == -1 && errno != EINTR) {
+            fail("waitpid");
+        }
+        if (Clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return "timed out";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 } // namespace
 
 Outcome runProgram(const std::string &program, const Launch &launch,
@@ -203,61 +274,9 @@ Outcome runProgram(const std::string &program, const Launch &launch,
     errors.reset();
 
     const auto deadline = Clock::now() + time_limit;
-    auto remaining = [&deadline] {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-    };
-
     Outcome outcome;
-    bool timedOut = false;
-    std::array<pollfd, 2> streams{
-        {{outputReader.get(), POLLIN, 0}, {errorReader.get(), POLLIN, 0}}};
-    std::array<char, 65536> buffer{};
-    while (!timedOut && (streams[0].fd != -1 || streams[1].fd != -1)) {
-        const int ready = ::poll(streams.data(), streams.size(), remaining());
-        if (ready == -1 && errno != EINTR) {
-            fail("poll");
-        }
-        timedOut = ready == 0;
-        for (auto &stream : streams) {
-            if (stream.fd == -1 || stream.revents == 0) {
-                continue;
-            }
-            const ssize_t count = ::read(stream.fd, buffer.data(), buffer.size());
-            if (count <= 0) {
-                stream.fd = -1; // -1 makes poll() skip it; Descriptor still closes it
-                continue;
-            }
-            const auto size = static_cast<std::size_t>(count);
-            if (stream.fd == errorReader.get()) {
-                outcome.errors.append(buffer.data(), size);
-            } else {
-                outcome.output.append(buffer.data(), size);
-                if (launch.output == Output::Packets) {
-                    outcome.packets.push_back(size);
-                }
-            }
-        }
-    }
-
-    int status = 0;
-    pid_t waited = 0;
-    while (!timedOut && waited == 0) {
-        waited = ::waitpid(pid, &status, WNOHANG);
-        if (waited == -1) {
-            fail("waitpid");
-        }
-        timedOut = waited == 0 && remaining() == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (timedOut) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        outcome.status = "timed out";
-    } else {
-        outcome.status = describe(status);
-    }
+    const bool drained = collect(outputReader, errorReader, launch.output, deadline, outcome);
+    outcome.status = awaitExit(pid, drained ? deadline : Clock::now());
     return outcome;
 }
 
