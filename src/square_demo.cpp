@@ -16,9 +16,13 @@ void squareByRef(std::int32_t &numberRef);     // an "in-out" value: referenced
 
 int main()
 {
+    // An output that takes no more (its reader gone, or a file at its size limit) must not
+    // kill the run: output errors stay silent.
 #ifdef SIGPIPE
-    // A reader that has gone away must not kill the run: output errors stay silent.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 
     std::int32_t x = 2;

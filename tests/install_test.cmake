@@ -1,5 +1,5 @@
-# Installs the build into PREFIX and checks that PREFIX/bin/square_demo
-# prints the expected transcript.
+# Installs the build into PREFIX and checks that PREFIX/PROGRAM, run through EMULATOR if one is
+# given, prints the expected transcript with LINE_END (LF or CRLF) at the end of each line.
 
 file(REMOVE_RECURSE "${PREFIX}")
 
@@ -10,21 +10,29 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(program "${PREFIX}/bin/square_demo")
+set(program "${PREFIX}/${PROGRAM}")
 if(NOT EXISTS "${program}")
-  message(FATAL_ERROR "cmake --install did not put square_demo in ${PREFIX}/bin")
+  message(FATAL_ERROR "cmake --install did not put ${PROGRAM} in ${PREFIX}")
 endif()
 
 execute_process(
-  COMMAND "${program}"
+  COMMAND ${EMULATOR} "${program}"
   OUTPUT_FILE "${PREFIX}/transcript.txt"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the installed square_demo ended with ${result}, not 0")
+  message(FATAL_ERROR "the installed ${PROGRAM} ended with ${result}, not 0")
+endif()
+
+set(expected "${TRANSCRIPT}")
+if(LINE_END STREQUAL "CRLF")
+  file(READ "${TRANSCRIPT}" text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(expected "${PREFIX}/expected-transcript.txt")
+  file(WRITE "${expected}" "${text}")
 endif()
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${PREFIX}/transcript.txt"
-                        "${TRANSCRIPT}" RESULT_VARIABLE result)
+                        "${expected}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the installed square_demo printed another transcript than ${TRANSCRIPT}")
+  message(FATAL_ERROR "the installed ${PROGRAM} printed another transcript than ${expected}")
 endif()

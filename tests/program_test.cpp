@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,10 +13,24 @@ namespace {
 
 const std::string program = SQUARE_DEMO_PROGRAM;
 
-std::string expectedTranscript()
+std::string transcriptFile()
 {
     std::ifstream file(SQUARE_DEMO_TRANSCRIPT, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The transcript as the program's reader gets it: each newline as the platform's line end.
+std::string expectedTranscript()
+{
+    std::string expected;
+    for (const char c : transcriptFile()) {
+        if (c == '\n') {
+            expected += textLineEnd;
+        } else {
+            expected += c;
+        }
+    }
+    return expected;
 }
 
 Launch plainLaunch()
@@ -29,7 +44,7 @@ TEST(Transcript, FixtureIsTheSixLinesOf133Bytes)
 {
     // Guards the fixture itself: a checkout that rewrote its line ends, or a
     // missing file, would otherwise show up as a confusing mismatch.
-    const std::string transcript = expectedTranscript();
+    const std::string transcript = transcriptFile();
     EXPECT_EQ(transcript.size(), 133U);
     EXPECT_EQ(transcript.find('\r'), std::string::npos);
 }
@@ -37,6 +52,7 @@ TEST(Transcript, FixtureIsTheSixLinesOf133Bytes)
 struct Setting {
     std::string name;
     Launch launch;
+    std::string output; // what standard output's reader or file gets
 };
 
 void PrintTo(const Setting &setting, std::ostream *out)
@@ -46,19 +62,32 @@ void PrintTo(const Setting &setting, std::ostream *out)
 
 std::vector<Setting> settings()
 {
+    const std::string transcript = expectedTranscript();
+    const std::string nothing; // nothing is read, or nothing may be written
     std::vector<Setting> all;
-    auto add = [&all](std::string name, auto change) {
+    auto add = [&all](std::string name, const std::string &output, auto change) {
         Launch launch = plainLaunch();
         change(launch);
-        all.push_back({std::move(name), std::move(launch)});
+        all.push_back({std::move(name), std::move(launch), output});
     };
-    add("Plain", [](Launch &) {});
-    add("UnusualArguments", [](Launch &l) {
-        l.arguments = {
-            "--help", "-", "", "x = 99", "--", "-v", "\xff\xfe", "ünïcödé", std::string(4096, 'z')};
+    add("Plain", transcript, [](Launch &) {});
+    add("UnusualArguments", transcript, [](Launch &l) {
+        l.arguments = {"--help",
+                       "-",
+                       "",
+                       "x = 99",
+                       "two words",
+                       R"("quoted")",
+                       "--",
+                       "-v",
+                       R"(ends in \)",
+                       R"(\"b)",
+                       "\xff\xfe",
+                       "ünïcödé",
+                       std::string(4096, 'z')};
     });
-    add("EmptyEnvironment", [](Launch &l) { l.environment.clear(); });
-    add("ForeignEnvironment", [](Launch &l) {
+    add("EmptyEnvironment", transcript, [](Launch &l) { l.environment.clear(); });
+    add("ForeignEnvironment", transcript, [](Launch &l) {
         l.environment = {"LANG=de_DE.UTF-8",
                          "LC_ALL=de_DE.UTF-8",
                          "LC_NUMERIC=de_DE.UTF-8",
@@ -67,11 +96,15 @@ std::vector<Setting> settings()
                          "x=99",
                          "z=99"};
     });
-    add("StdinClosed", [](Launch &l) { l.input = Input::Closed; });
-    add("StdinIdlePipe", [](Launch &l) { l.input = Input::IdlePipe; });
-    add("StdoutClosed", [](Launch &l) { l.output = Output::Closed; });
-    add("StdoutFullDevice", [](Launch &l) { l.output = Output::FullDevice; });
-    add("StdoutBrokenPipe", [](Launch &l) { l.output = Output::BrokenPipe; });
+    add("StdinClosed", transcript, [](Launch &l) { l.input = Input::Closed; });
+    add("StdinIdlePipe", transcript, [](Launch &l) { l.input = Input::IdlePipe; });
+    add("StdinIdleTerminal", transcript, [](Launch &l) { l.input = Input::Terminal; });
+    // The terminal's output processing is off, so its reader gets the newlines as written.
+    add("StdoutTerminal", transcript, [](Launch &l) { l.output = Output::Terminal; });
+    add("StdoutClosed", nothing, [](Launch &l) { l.output = Output::Closed; });
+    add("StdoutFullDevice", nothing, [](Launch &l) { l.output = Output::FullDevice; });
+    add("StdoutBrokenPipe", nothing, [](Launch &l) { l.output = Output::BrokenPipe; });
+    add("StdoutFileAtSizeLimit", nothing, [](Launch &l) { l.output = Output::FileSizeLimit; });
     return all;
 }
 
@@ -82,14 +115,15 @@ class Program : public testing::TestWithParam<Setting> {};
 // and exits with 0 without waiting on anything.
 TEST_P(Program, PrintsTheTranscriptAndExitsZero)
 {
-    const Launch &launch = GetParam().launch;
-    const Outcome run = runProgram(program, launch);
+    const Setting &setting = GetParam();
+    if (const std::string why = unsupported(setting.launch); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const Outcome run = runProgram(program, setting.launch);
 
     EXPECT_EQ(run.status, "exit 0");
     EXPECT_EQ(run.errors, "");
-    if (launch.output == Output::Captured) {
-        EXPECT_EQ(run.output, expectedTranscript());
-    }
+    EXPECT_EQ(run.output, setting.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Program, testing::ValuesIn(settings()),
@@ -97,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, Program, testing::ValuesIn(settings()),
 
 TEST(ProgramOutput, IsFlushedAtEachEndOfLine)
 {
-    if (!havePacketSockets()) {
-        GTEST_SKIP() << "no SOCK_SEQPACKET sockets here, so the flushes cannot be told apart";
-    }
     Launch launch = plainLaunch();
     launch.output = Output::Packets;
+    if (const std::string why = unsupported(launch); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     const Outcome run = runProgram(program, launch);
 
     EXPECT_EQ(run.status, "exit 0");

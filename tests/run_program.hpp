@@ -5,22 +5,26 @@
 #include <string>
 #include <vector>
 
-// Starts a program as a separate process with exactly the arguments,
-// environment and standard streams a test asks for, and collects what it
-// leaves behind. POSIX only.
+// Starts a program as a separate process with exactly the arguments, environment and standard
+// streams a test asks for, and collects what it leaves behind. One implementation per
+// platform: run_program_posix.cpp and run_program_windows.cpp.
 
 enum class Input {
-    Empty,    // /dev/null
-    Closed,   // descriptor 0 not open
+    Empty,    // the null device
+    Closed,   // no standard input at all
     IdlePipe, // a pipe that stays open and silent until the program ends
+    Terminal, // a pseudo-terminal, held open with nothing typed
 };
 
 enum class Output {
-    Captured,   // a pipe read to the end
-    Closed,     // descriptor 1 not open
-    FullDevice, // /dev/full: every write fails with ENOSPC
-    BrokenPipe, // a pipe whose reader has already gone
-    Packets,    // a SOCK_SEQPACKET socket: one packet per write
+    Captured,      // a pipe read to the end
+    Closed,        // no standard output at all
+    FullDevice,    // /dev/full: every write fails with ENOSPC
+    BrokenPipe,    // a pipe whose reader has already gone
+    Packets,       // a SOCK_SEQPACKET socket: one packet per write
+    Terminal,      // a pseudo-terminal read to the end, its output processing off so that
+                   // newlines arrive as written, not as CR LF
+    FileSizeLimit, // a regular file, with the program's file-size limit at 0
 };
 
 struct Launch {
@@ -31,18 +35,22 @@ struct Launch {
 };
 
 struct Outcome {
-    std::string output;               // standard output (Captured, Packets)
+    std::string output;               // what reached standard output's reader or file
     std::vector<std::size_t> packets; // size of each packet (Packets)
     std::string errors;               // standard error, always captured
     std::string status;               // "exit 0", "signal 13", "timed out"
 };
 
-// Runs program to its end, or kills it once time_limit has passed.
+// Why this platform cannot give a program the streams that launch asks for, or "" if it can.
+std::string unsupported(const Launch &launch);
+
+// Runs program to its end, or kills it once time_limit has passed. Whatever happens here,
+// the program does not outlive the call.
 Outcome runProgram(const std::string &program, const Launch &launch,
                    std::chrono::milliseconds time_limit = std::chrono::seconds(10));
 
-// Whether this platform has the packet sockets that Output::Packets uses.
-bool havePacketSockets();
-
 // The environment of this process, as "NAME=value" strings.
 std::vector<std::string> inheritedEnvironment();
+
+// What a text stream of the C++ runtime writes for each newline: "\n", or "\r\n" on Windows.
+extern const char *const textLineEnd;
