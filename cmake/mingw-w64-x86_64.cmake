@@ -4,8 +4,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-find_program(SQUARE_DEMO_MINGW_CXX x86_64-w64-mingw32-g++)
-find_program(SQUARE_DEMO_MINGW_CC x86_64-w64-mingw32-gcc)
+# Debian installs MinGW-w64 with two thread models; GoogleTest needs the posix one's std::mutex.
+find_program(SQUARE_DEMO_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+find_program(SQUARE_DEMO_MINGW_CC NAMES x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc)
 find_program(SQUARE_DEMO_WINE wine)
 find_program(SQUARE_DEMO_WINESERVER wineserver)
 if(NOT SQUARE_DEMO_MINGW_CXX OR NOT SQUARE_DEMO_MINGW_CC)

@@ -33,6 +33,21 @@ std::string expectedTranscript()
     return expected;
 }
 
+// Arguments that a careless launcher would split, join, unquote or lose.
+const std::vector<std::string> unusualArguments{"--help",
+                                                "-",
+                                                "",
+                                                "x = 99",
+                                                "two words",
+                                                R"("quoted")",
+                                                "--",
+                                                "-v",
+                                                R"(ends in \)",
+                                                R"(\"b)",
+                                                "\xff\xfe",
+                                                "ünïcödé",
+                                                std::string(4096, 'z')};
+
 Launch plainLaunch()
 {
     Launch launch;
@@ -71,21 +86,7 @@ std::vector<Setting> settings()
         all.push_back({std::move(name), std::move(launch), output});
     };
     add("Plain", transcript, [](Launch &) {});
-    add("UnusualArguments", transcript, [](Launch &l) {
-        l.arguments = {"--help",
-                       "-",
-                       "",
-                       "x = 99",
-                       "two words",
-                       R"("quoted")",
-                       "--",
-                       "-v",
-                       R"(ends in \)",
-                       R"(\"b)",
-                       "\xff\xfe",
-                       "ünïcödé",
-                       std::string(4096, 'z')};
-    });
+    add("UnusualArguments", transcript, [](Launch &l) { l.arguments = unusualArguments; });
     add("EmptyEnvironment", transcript, [](Launch &l) { l.environment.clear(); });
     add("ForeignEnvironment", transcript, [](Launch &l) {
         l.environment = {"LANG=de_DE.UTF-8",
@@ -128,6 +129,22 @@ TEST_P(Program, PrintsTheTranscriptAndExitsZero)
 
 INSTANTIATE_TEST_SUITE_P(Settings, Program, testing::ValuesIn(settings()),
                          [](const auto &instance) { return instance.param.name; });
+
+// The program ignores its arguments, so it would not notice had they been split, joined or
+// lost on the way; a probe that prints them back shows that they arrive as given.
+TEST(Arguments, ArriveAsGiven)
+{
+    Launch launch = plainLaunch();
+    launch.arguments = unusualArguments;
+    const Outcome run = runProgram(SQUARE_DEMO_SHOW_ARGUMENTS, launch);
+
+    std::string expected;
+    for (const std::string &argument : unusualArguments) {
+        expected += argument + textLineEnd;
+    }
+    EXPECT_EQ(run.status, "exit 0");
+    EXPECT_EQ(run.output, expected);
+}
 
 TEST(ProgramOutput, IsFlushedAtEachEndOfLine)
 {
