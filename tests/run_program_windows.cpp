@@ -195,7 +195,7 @@ public:
         if (::InitializeProcThreadAttributeList(list_, 1, 0, &size) == 0) {
             fail("InitializeProcThreadAttributeList");
         }
-        for (const HANDLE handle : handles_) {
+        for (HANDLE handle : handles_) {
             if (::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) == 0) {
                 fail("SetHandleInformation");
             }
