@@ -188,17 +188,17 @@ class InheritOnly {
 public:
     explicit InheritOnly(std::vector<HANDLE> handles) : handles_(std::move(handles))
     {
+        for (HANDLE handle : handles_) {
+            if (::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) == 0) {
+                fail("SetHandleInformation");
+            }
+        }
         SIZE_T size = 0;
         ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         storage_.resize(size);
         list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
         if (::InitializeProcThreadAttributeList(list_, 1, 0, &size) == 0) {
             fail("InitializeProcThreadAttributeList");
-        }
-        for (HANDLE handle : handles_) {
-            if (::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) == 0) {
-                fail("SetHandleInformation");
-            }
         }
         if (::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
                                         handles_.data(), handles_.size() * sizeof(HANDLE), nullptr,
