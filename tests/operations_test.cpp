@@ -3,6 +3,7 @@
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,30 @@
 #undef main
 
 namespace {
+
+// How a function of one parameter receives its argument, in a learner's words.
+template <typename Result, typename Parameter>
+std::string howItReceives([[maybe_unused]] Result (*function)(Parameter))
+{
+    if constexpr (!std::is_reference_v<Parameter>) {
+        return "a copy";
+    } else if constexpr (std::is_const_v<std::remove_reference_t<Parameter>>) {
+        return "a reference to const";
+    } else {
+        return "a reference to non-const";
+    }
+}
+
+// The passing mode is the lesson, and behaviour cannot always show it: a squareByVal that took a
+// reference it never wrote through would square just as well. Checked when the test runs, not
+// when it builds, so that a changed parameter still builds and shows what it does.
+TEST(ParameterKinds, SquareByValGetsACopyAndSquareByRefAReferenceToNonConst)
+{
+    EXPECT_EQ(howItReceives(squareByVal), "a copy")
+        << "squareByVal must get its own copy of the caller's x, so that x cannot change";
+    EXPECT_EQ(howItReceives(squareByRef), "a reference to non-const")
+        << "squareByRef must get the caller's z itself, as a reference that it may write through";
+}
 
 struct Square {
     std::int32_t number;
@@ -29,7 +54,8 @@ class Operations : public testing::TestWithParam<Square> {};
 TEST_P(Operations, SquareByValReturnsTheSquareAndLeavesTheCallerAlone)
 {
     const auto [number, square] = GetParam();
-    std::int32_t variable = number;
+    // Not const: a squareByVal that took a reference must build, and be caught changing it.
+    std::int32_t variable = number; // NOLINT(misc-const-correctness)
 
     EXPECT_EQ(squareByVal(variable), square);
     EXPECT_EQ(variable, number);

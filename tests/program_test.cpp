@@ -1,6 +1,9 @@
 #include <cstddef>
 #include <fstream>
+#include <ios>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +70,7 @@ TEST(Transcript, FixtureIsTheSixLinesOf133Bytes)
 struct Setting {
     std::string name;
     Launch launch;
-    std::string output; // what standard output's reader or file gets
+    std::optional<std::string> output; // what standard output's reader or file gets, if any
 };
 
 void PrintTo(const Setting &setting, std::ostream *out)
@@ -78,15 +81,17 @@ void PrintTo(const Setting &setting, std::ostream *out)
 std::vector<Setting> settings()
 {
     const std::string transcript = expectedTranscript();
-    const std::string nothing; // nothing is read, or nothing may be written
+    const std::string nothing;                 // a file that takes nothing gets nothing
+    const std::optional<std::string> noReader; // nothing reads what the program writes
     std::vector<Setting> all;
-    auto add = [&all](std::string name, const std::string &output, auto change) {
+    auto add = [&all](std::string name, const std::optional<std::string> &output, auto change) {
         Launch launch = plainLaunch();
         change(launch);
         all.push_back({std::move(name), std::move(launch), output});
     };
     add("Plain", transcript, [](Launch &) {});
     add("UnusualArguments", transcript, [](Launch &l) { l.arguments = unusualArguments; });
+    add("NoArgumentVector", transcript, [](Launch &l) { l.noArgumentVector = true; });
     add("EmptyEnvironment", transcript, [](Launch &l) { l.environment.clear(); });
     add("ForeignEnvironment", transcript, [](Launch &l) {
         l.environment = {"LANG=de_DE.UTF-8",
@@ -102,9 +107,9 @@ std::vector<Setting> settings()
     add("StdinIdleTerminal", transcript, [](Launch &l) { l.input = Input::Terminal; });
     // The terminal's output processing is off, so its reader gets the newlines as written.
     add("StdoutTerminal", transcript, [](Launch &l) { l.output = Output::Terminal; });
-    add("StdoutClosed", nothing, [](Launch &l) { l.output = Output::Closed; });
-    add("StdoutFullDevice", nothing, [](Launch &l) { l.output = Output::FullDevice; });
-    add("StdoutBrokenPipe", nothing, [](Launch &l) { l.output = Output::BrokenPipe; });
+    add("StdoutClosed", noReader, [](Launch &l) { l.output = Output::Closed; });
+    add("StdoutFullDevice", noReader, [](Launch &l) { l.output = Output::FullDevice; });
+    add("StdoutBrokenPipe", noReader, [](Launch &l) { l.output = Output::BrokenPipe; });
     add("StdoutFileAtSizeLimit", nothing, [](Launch &l) { l.output = Output::FileSizeLimit; });
     return all;
 }
@@ -124,7 +129,9 @@ TEST_P(Program, PrintsTheTranscriptAndExitsZero)
 
     EXPECT_EQ(run.status, "exit 0");
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.output, setting.output);
+    if (setting.output) {
+        EXPECT_EQ(run.output, *setting.output);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Program, testing::ValuesIn(settings()),
@@ -159,6 +166,7 @@ TEST(ProgramOutput, IsFlushedAtEachEndOfLine)
     EXPECT_EQ(run.output, expectedTranscript());
     // Each packet is one flush; std::endl ends lines 2, 4, 5 and 6.
     std::vector<std::size_t> flushedAt;
+    flushedAt.reserve(run.packets.size());
     std::size_t total = 0;
     for (const std::size_t size : run.packets) {
         flushedAt.push_back(total += size);

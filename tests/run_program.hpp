@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,14 @@
 // streams a test asks for, and collects what it leaves behind. One implementation per
 // platform: run_program_posix.cpp and run_program_windows.cpp.
 
-enum class Input {
+enum class Input : std::uint8_t {
     Empty,    // the null device
     Closed,   // no standard input at all
     IdlePipe, // a pipe that stays open and silent until the program ends
     Terminal, // a pseudo-terminal, held open with nothing typed
 };
 
-enum class Output {
+enum class Output : std::uint8_t {
     Captured,      // a pipe read to the end
     Closed,        // no standard output at all
     FullDevice,    // /dev/full: every write fails with ENOSPC
@@ -29,6 +30,7 @@ enum class Output {
 
 struct Launch {
     std::vector<std::string> arguments;   // after the program's name
+    bool noArgumentVector = false;        // not even the program's name, as some launchers do
     std::vector<std::string> environment; // "NAME=value", nothing else
     Input input = Input::Empty;
     Output output = Output::Captured;
@@ -38,14 +40,16 @@ struct Outcome {
     std::string output;               // what reached standard output's reader or file
     std::vector<std::size_t> packets; // size of each packet (Packets)
     std::string errors;               // standard error, always captured
-    std::string status;               // "exit 0", "signal 13", "timed out"
+    // "exit 0", "signal 13", "timed out" (standard output or error had not ended by the time
+    // limit), "exit 0, leaving a process running" (it ended while something it started ran on).
+    std::string status;
 };
 
 // Why this platform cannot give a program the streams that launch asks for, or "" if it can.
 std::string unsupported(const Launch &launch);
 
 // Runs program to its end, or kills it once time_limit has passed. Whatever happens here,
-// the program does not outlive the call.
+// neither the program nor anything it started outlives the call.
 Outcome runProgram(const std::string &program, const Launch &launch,
                    std::chrono::milliseconds time_limit = std::chrono::seconds(10));
 

@@ -3,19 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+// POSIX declares its additions to the C library (kill, fileno, posix_openpt and the like) in the
+// C headers; <csignal>, <cstdio> and <cstdlib> need not have them.
+#include <signal.h> // NOLINT(modernize-deprecated-headers)
+#include <stdio.h>  // NOLINT(modernize-deprecated-headers)
+#include <stdlib.h> // NOLINT(modernize-deprecated-headers)
 #include <sys/resource.h>
+#ifdef HAVE_PR_SET_CHILD_SUBREAPER
+#include <sys/prctl.h>
+#endif
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -246,7 +256,8 @@ struct Exec {
     std::array<int, 3> sources; // become descriptors 0, 1 and 2; -1: closed
     bool limitFileSize;
     int descriptorLimit; // where closefrom() is missing, the descriptors to close
-    char *const *argv;
+    const char *path;
+    char *const *argv; // may be empty: not even the program's name
     char *const *envp;
 };
 
@@ -271,6 +282,10 @@ void closeAbove2([[maybe_unused]] int limit)
 
 [[noreturn]] void becomeProgram(const Exec &exec)
 {
+    // A process group of its own, so that whatever the program starts can be found and ended
+    // with it.
+    ::setpgid(0, 0);
+
     // Each source first moves above 2: a pipe made here may itself be 0, 1 or 2 (when this
     // process was started without them), and a redirection must not overwrite another's source.
     std::array<int, 3> moved{-1, -1, -1};
@@ -310,7 +325,7 @@ void closeAbove2([[maybe_unused]] int limit)
         }
     }
 
-    ::execve(exec.argv[0], exec.argv, exec.envp);
+    ::execve(exec.path, exec.argv, exec.envp);
     exitChild("runProgram: cannot execute the program\n");
 }
 
@@ -336,47 +351,86 @@ std::string describe(int status)
     return "stopped";
 }
 
-// The started program. Unless it has been reaped, it is killed and reaped when this goes,
-// however the caller leaves.
-class Child {
+// Orphans of the program (what it started and did not wait for) become this process's children,
+// where the system allows it, so that they can be reaped here; elsewhere they go to init.
+void adoptOrphans()
+{
+#ifdef HAVE_PR_SET_CHILD_SUBREAPER
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+}
+
+// The started program, in a process group of its own with whatever it starts. When this goes,
+// however the caller leaves, the whole group is killed and reaped.
+class Group {
 public:
-    explicit Child(pid_t pid) : pid_(pid) {}
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-    Child(Child &&) = delete;
-    Child &operator=(Child &&) = delete;
-    ~Child()
+    explicit Group(pid_t program) : program_(program)
     {
-        if (pid_ != -1) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            while (::waitpid(pid_, &status, 0) == -1 && errno == EINTR) {
-            }
+        // The child does the same first thing: whichever comes first makes the group before this
+        // process can signal it. Fails only where the child has done it already and gone on.
+        ::setpgid(program_, program_);
+    }
+    Group(const Group &) = delete;
+    Group &operator=(const Group &) = delete;
+    Group(Group &&) = delete;
+    Group &operator=(Group &&) = delete;
+    ~Group()
+    {
+        ::kill(-program_, SIGKILL);
+        // The program, unless it has been reaped, and every orphan of the group adopted here.
+        while (::waitpid(-program_, nullptr, 0) != -1 || errno == EINTR) {
         }
     }
 
-    // Waits for the program to end until the deadline; says how it ended.
-    std::string awaitExit(Clock::time_point deadline)
+    // Reaps the program if it has ended; says whether it has. The moment it ends is when a
+    // pipeline's reader would have its output, unless something it started still runs.
+    bool programEnded()
     {
+        if (!status_.empty()) {
+            return true;
+        }
         int status = 0;
-        for (;;) {
-            const pid_t waited = ::waitpid(pid_, &status, WNOHANG);
-            if (waited == pid_) {
-                pid_ = -1;
-                return describe(status);
-            }
-            if (waited == -1 && errno != EINTR) {
-                fail("waitpid");
-            }
+        const pid_t waited = ::waitpid(program_, &status, WNOHANG);
+        if (waited == -1 && errno != EINTR) {
+            fail("waitpid");
+        }
+        if (waited != program_) {
+            return false;
+        }
+        status_ = describe(status);
+        if (othersRunning()) {
+            status_ += ", leaving a process running";
+        }
+        return true;
+    }
+
+    // Waits for the program to end until the deadline; says whether it has.
+    bool awaitProgram(Clock::time_point deadline)
+    {
+        while (!programEnded()) {
             if (Clock::now() >= deadline) {
-                return "timed out";
+                return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return true;
     }
 
+    // How the program ended: "exit 0", "signal 9", and whether it left a process running.
+    [[nodiscard]] const std::string &status() const { return status_; }
+
 private:
-    pid_t pid_;
+    // Whether a process of the group other than the program is still running; those of them
+    // that have ended and were adopted here are reaped first, so that they do not count.
+    [[nodiscard]] bool othersRunning() const
+    {
+        while (::waitpid(-program_, nullptr, WNOHANG) > 0) {
+        }
+        return ::kill(-program_, 0) == 0;
+    }
+
+    pid_t program_;      // also the group's id
+    std::string status_; // empty until the program has been reaped
 };
 
 int millisecondsUntil(Clock::time_point deadline)
@@ -386,17 +440,25 @@ int millisecondsUntil(Clock::time_point deadline)
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// Reads standard output and standard error until the program closes both or the deadline
-// passes; says which.
-bool collect(const Streams &streams, Output kind, Clock::time_point deadline, Outcome &outcome)
+// Reads standard output and standard error until they are closed (by the program, and by
+// whatever it started that holds them too) or the deadline passes; says which.
+bool collect(const Streams &streams, Output kind, Clock::time_point deadline, Group &group,
+             Outcome &outcome)
 {
     std::array<pollfd, 2> ends{
         {{streams.outputReader.get(), POLLIN, 0}, {streams.errorReader.get(), POLLIN, 0}}};
     std::array<char, 65536> buffer{};
     while (ends[0].fd != -1 || ends[1].fd != -1) { // poll() skips a negative fd
-        const int ready = ::poll(ends.data(), ends.size(), millisecondsUntil(deadline));
+        // Until the program has ended, it is looked at every few milliseconds, so that what it
+        // leaves running is seen while it still runs.
+        const int left = millisecondsUntil(deadline);
+        const int ready =
+            ::poll(ends.data(), ends.size(), group.programEnded() ? left : std::min(left, 5));
         if (ready == 0) {
-            return false;
+            if (left == 0) {
+                return false;
+            }
+            continue;
         }
         if (ready == -1) {
             if (errno == EINTR) {
@@ -465,8 +527,11 @@ Outcome runProgram(const std::string &program, const Launch &launch,
     }
 
     // Everything the child needs is made before fork().
-    std::vector<std::string> arguments{program};
-    arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<std::string> arguments;
+    if (!launch.noArgumentVector) {
+        arguments.push_back(program);
+        arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    }
     std::vector<std::string> environment = launch.environment;
     const std::vector<char *> argv = pointersTo(arguments);
     const std::vector<char *> envp = pointersTo(environment);
@@ -475,9 +540,11 @@ Outcome runProgram(const std::string &program, const Launch &launch,
     const Exec exec{{streams.program[0].get(), streams.program[1].get(), streams.program[2].get()},
                     launch.output == Output::FileSizeLimit,
                     openMax > 0 ? static_cast<int>(std::min(openMax, 1L << 20)) : 1024,
+                    program.c_str(),
                     argv.data(),
                     envp.data()};
 
+    adoptOrphans();
     const pid_t pid = ::fork();
     if (pid == -1) {
         fail("fork");
@@ -485,7 +552,7 @@ Outcome runProgram(const std::string &program, const Launch &launch,
     if (pid == 0) {
         becomeProgram(exec);
     }
-    Child child(pid);
+    Group group(pid);
 
     // From here on only the child holds its ends, so end of file means the child has closed
     // them.
@@ -495,8 +562,10 @@ Outcome runProgram(const std::string &program, const Launch &launch,
 
     const auto deadline = Clock::now() + time_limit;
     Outcome outcome;
-    const bool drained = collect(streams, launch.output, deadline, outcome);
-    outcome.status = child.awaitExit(drained ? deadline : Clock::now());
+    // Output that has not ended by the deadline has timed out, whatever the program itself did:
+    // its reader would still be waiting.
+    const bool drained = collect(streams, launch.output, deadline, group, outcome);
+    outcome.status = drained && group.awaitProgram(deadline) ? group.status() : "timed out";
     if (streams.outputFile.get() != -1) {
         outcome.output = readFromStart(streams.outputFile);
     }

@@ -1,8 +1,13 @@
+// Before the C++ headers, which bring in <stdlib.h>: clang-tidy then sees WNOHANG come from here.
+#include <signal.h> // NOLINT(modernize-deprecated-headers): kill() is POSIX's, not <csignal>'s
+#include <sys/wait.h>
+
 #include <chrono>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "run_program.hpp"
 
@@ -65,14 +70,50 @@ INSTANTIATE_TEST_SUITE_P(Streams, RunProgram,
                                          Streams{"Neither", Input::Closed, Output::Closed, "", ""}),
                          [](const auto &instance) { return instance.param.name; });
 
-TEST(RunProgramTimeLimit, KillsAndReapsAProgramThatOverstays)
-{
-    Launch launch;
-    launch.arguments = {"-c", "exec sleep 30"};
-    const Outcome run = runProgram("/bin/sh", launch, std::chrono::milliseconds(200));
+// What the call reports when the program, or something it starts, outlives the program's own
+// end or the time limit; and that nothing it started is left afterwards. Each script first says
+// on standard error the pid of the process that may outlive it.
+struct Lifetime {
+    std::string name;
+    std::string script;
+    std::chrono::milliseconds timeLimit;
+    std::string status;
+};
 
-    EXPECT_EQ(run.status, "timed out");
+void PrintTo(const Lifetime &lifetime, std::ostream *out)
+{
+    *out << lifetime.name;
+}
+
+class RunProgramLifetime : public testing::TestWithParam<Lifetime> {};
+
+TEST_P(RunProgramLifetime, ReportsAndEndsWhatOutlivesTheProgram)
+{
+    const Lifetime &lifetime = GetParam();
+    Launch launch;
+    launch.arguments = {"-c", lifetime.script};
+    const Outcome run = runProgram("/bin/sh", launch, lifetime.timeLimit);
+
+    EXPECT_EQ(run.status, lifetime.status);
+    pid_t started = 0;
+    std::istringstream said(run.errors);
+    ASSERT_TRUE(said >> started) << "the script said: " << run.errors;
+    EXPECT_EQ(::kill(started, 0), -1) << "process " << started << " outlived the call";
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1); // no child is left, not even a zombie
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifetimes, RunProgramLifetime,
+    testing::Values(Lifetime{"OverstaysItself", "echo $$ >&2; exec sleep 30",
+                             std::chrono::milliseconds(200), "timed out"},
+                    // The program ends at once, but its output does not: its reader would wait.
+                    Lifetime{"LeavesAProcessHoldingItsOutputPastTheLimit", "sleep 30 & echo $! >&2",
+                             std::chrono::milliseconds(500), "timed out"},
+                    Lifetime{"LeavesAProcessHoldingItsOutputForASecond", "sleep 1 & echo $! >&2",
+                             std::chrono::seconds(10), "exit 0, leaving a process running"},
+                    Lifetime{"LeavesAProcessThatClosedItsOutput",
+                             "sleep 30 >/dev/null 2>&1 & echo $! >&2", std::chrono::seconds(10),
+                             "exit 0, leaving a process running"}),
+    [](const auto &instance) { return instance.param.name; });
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -148,7 +152,7 @@ std::string quoted(const std::string &argument)
             ++backslashes;
             continue;
         }
-        result.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        result.append(c == '"' ? (2 * backslashes) + 1 : backslashes, '\\');
         backslashes = 0;
         result += c;
     }
@@ -201,8 +205,8 @@ public:
             fail("InitializeProcThreadAttributeList");
         }
         if (::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                        handles_.data(), handles_.size() * sizeof(HANDLE), nullptr,
-                                        nullptr) == 0) {
+                                        static_cast<void *>(handles_.data()),
+                                        handles_.size() * sizeof(HANDLE), nullptr, nullptr) == 0) {
             ::DeleteProcThreadAttributeList(list_);
             fail("UpdateProcThreadAttribute");
         }
@@ -221,24 +225,61 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-// The started program. Unless it has been waited for, it is ended when this goes, however
-// the caller leaves.
-class Child {
+// The started program, in a job object with whatever it starts. When this goes, however the
+// caller leaves, every process of the job is ended.
+class Job {
 public:
-    explicit Child(HANDLE process) : process_(process) {}
-
-    // Waits for the program to end until the deadline; says how it ended.
-    std::string awaitExit(Clock::time_point deadline)
+    Job() : job_(::CreateJobObjectA(nullptr, nullptr))
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto wait =
-            static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-        switch (::WaitForSingleObject(process_.get(), wait)) {
+        if (job_.get() == nullptr) {
+            fail("CreateJobObject");
+        }
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (::SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits,
+                                      sizeof limits) == 0) {
+            fail("SetInformationJobObject");
+        }
+    }
+    Job(const Job &) = delete;
+    Job &operator=(const Job &) = delete;
+    Job(Job &&) = delete;
+    Job &operator=(Job &&) = delete;
+    ~Job()
+    {
+        ::TerminateJobObject(job_.get(), 1);
+        if (process_.get() != nullptr) { // also where it never made it into the job
+            ::TerminateProcess(process_.get(), 1);
+            ::WaitForSingleObject(process_.get(), INFINITE);
+        }
+    }
+
+    // Takes in the program, started suspended so that it cannot start anything outside the
+    // job, and lets it run.
+    void start(const PROCESS_INFORMATION &started)
+    {
+        process_.reset(started.hProcess);
+        const Handle thread(started.hThread);
+        if (::AssignProcessToJobObject(job_.get(), process_.get()) == 0) {
+            fail("AssignProcessToJobObject");
+        }
+        if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+            fail("ResumeThread");
+        }
+    }
+
+    // Whether the program has ended. The moment it ends is when a pipeline's reader would have
+    // its output, unless something it started still runs.
+    bool programEnded()
+    {
+        if (!status_.empty()) {
+            return true;
+        }
+        switch (::WaitForSingleObject(process_.get(), 0)) {
         case WAIT_OBJECT_0:
             break;
         case WAIT_TIMEOUT:
-            return "timed out";
+            return false;
         default:
             fail("WaitForSingleObject");
         }
@@ -246,35 +287,54 @@ public:
         if (::GetExitCodeProcess(process_.get(), &code) == 0) {
             fail("GetExitCodeProcess");
         }
-        ended_ = true;
-        return "exit " + std::to_string(code);
+        status_ = "exit " + std::to_string(code);
+        if (othersRunning()) {
+            status_ += ", leaving a process running";
+        }
+        return true;
     }
 
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
-    Child(Child &&) = delete;
-    Child &operator=(Child &&) = delete;
-    ~Child()
+    // Waits for the program to end until the deadline; says whether it has.
+    bool awaitProgram(Clock::time_point deadline)
     {
-        if (!ended_) {
-            ::TerminateProcess(process_.get(), 1);
-            ::WaitForSingleObject(process_.get(), INFINITE);
+        while (!programEnded()) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            ::Sleep(1);
         }
+        return true;
     }
+
+    // How the program ended: "exit 0", and whether it left a process running.
+    [[nodiscard]] const std::string &status() const { return status_; }
 
 private:
+    [[nodiscard]] bool othersRunning() const
+    {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+        if (::QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation,
+                                        &accounting, sizeof accounting, nullptr) == 0) {
+            fail("QueryInformationJobObject");
+        }
+        return accounting.ActiveProcesses != 0;
+    }
+
+    Handle job_;
     Handle process_;
-    bool ended_ = false;
+    std::string status_; // empty until the program has ended
 };
 
-// Reads standard output and standard error until the program closes both or the deadline
-// passes; says which. Anonymous pipes cannot be waited on, so this looks at them in turn.
-bool collect(const Streams &streams, Clock::time_point deadline, Outcome &outcome)
+// Reads standard output and standard error until they are closed (by the program, and by
+// whatever it started that holds them too) or the deadline passes; says which. Anonymous pipes
+// cannot be waited on, so this looks at them, and at the program, in turn.
+bool collect(const Streams &streams, Clock::time_point deadline, Job &job, Outcome &outcome)
 {
     std::array<HANDLE, 2> ends{streams.outputReader.get(), streams.errorReader.get()};
     std::array<std::string *, 2> texts{&outcome.output, &outcome.errors};
     std::array<char, 65536> buffer{};
     for (;;) {
+        job.programEnded();
         bool open = false;
         bool read = false;
         for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -339,7 +399,8 @@ Outcome runProgram(const std::string &program, const Launch &launch,
         throw std::invalid_argument("runProgram: " + why);
     }
 
-    std::string line = commandLine(program, launch.arguments);
+    // An empty command line is what Windows has for an empty argument vector.
+    std::string line = launch.noArgumentVector ? "" : commandLine(program, launch.arguments);
     std::string environment = environmentBlock(launch.environment);
     Streams streams = openStreams(launch);
 
@@ -361,14 +422,14 @@ Outcome runProgram(const std::string &program, const Launch &launch,
 
     // Without a console of its own, a standard handle the program is not given stays missing
     // instead of falling back to the console's.
+    Job job;
     PROCESS_INFORMATION started{};
     if (::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                         EXTENDED_STARTUPINFO_PRESENT | DETACHED_PROCESS, environment.data(),
-                         nullptr, &startup.StartupInfo, &started) == 0) {
+                         EXTENDED_STARTUPINFO_PRESENT | DETACHED_PROCESS | CREATE_SUSPENDED,
+                         environment.data(), nullptr, &startup.StartupInfo, &started) == 0) {
         fail("CreateProcess");
     }
-    ::CloseHandle(started.hThread);
-    Child child(started.hProcess);
+    job.start(started);
 
     // From here on only the program holds its ends, so a broken pipe means it has closed them.
     for (Handle &end : streams.program) {
@@ -377,8 +438,10 @@ Outcome runProgram(const std::string &program, const Launch &launch,
 
     const auto deadline = Clock::now() + time_limit;
     Outcome outcome;
-    const bool drained = collect(streams, deadline, outcome);
-    outcome.status = child.awaitExit(drained ? deadline : Clock::now());
+    // Output that has not ended by the deadline has timed out, whatever the program itself did:
+    // its reader would still be waiting.
+    const bool drained = collect(streams, deadline, job, outcome);
+    outcome.status = drained && job.awaitProgram(deadline) ? job.status() : "timed out";
     return outcome;
 }
 
