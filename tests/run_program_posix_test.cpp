@@ -92,9 +92,14 @@ TEST_P(RunProgramLifetime, ReportsAndEndsWhatOutlivesTheProgram)
     const Lifetime &lifetime = GetParam();
     Launch launch;
     launch.arguments = {"-c", lifetime.script};
+    const auto start = std::chrono::steady_clock::now();
     const Outcome run = runProgram("/bin/sh", launch, lifetime.timeLimit);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
 
     EXPECT_EQ(run.status, lifetime.status);
+    EXPECT_LT(took.count(), (lifetime.timeLimit + std::chrono::seconds(2)).count())
+        << "milliseconds: the call waited for what outlived the program instead of ending it";
     pid_t started = 0;
     std::istringstream said(run.errors);
     ASSERT_TRUE(said >> started) << "the script said: " << run.errors;
