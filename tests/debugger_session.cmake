@@ -40,30 +40,35 @@ execute_process(
   ERROR_VARIABLE errors
   RESULT_VARIABLE result
   TIMEOUT 20)
+if(NOT result MATCHES "^[0-9]+$") # it did not start, or did not end in time
+  message("What gdb printed:\n${output}${errors}")
+  message(FATAL_ERROR "gdb (${GDB}) did not run the debugger session to its end: ${result}")
+endif()
 
-# The lines that say where gdb stopped, that `up` reached main, what `print` showed and how the
-# program ended, in the order gdb printed them.
-string(
-  REGEX MATCHALL
-        "\nBreakpoint [0-9]+, [A-Za-z_]+ \\(|\n#1 [^\n]* main \\(|\n\\$[0-9]+ = \\([^)\n]*\\) 0x[0-9a-f]+|\n\\[Inferior 1 \\(process [0-9]+\\) [^\n]*"
-        events "\n${output}")
+# The lines that matter, in the order gdb printed them: where it stopped, that `up` reached
+# main, what `print` showed, how the program ended.
+set(stop "\nBreakpoint [0-9]+, ([A-Za-z0-9_]+) \\(") # Breakpoint 1, squareByVal (number=2) at
+set(up "\n#1 [^\n]* main \\(") # #1  0x000055555555521e in main () at
+set(address "\n\\$[0-9]+ = \\([^)\n]*\\) (0x[0-9a-f]+)") # $1 = (int32_t *) 0x7fffffffe50c
+set(end "\n\\[Inferior 1 \\(process [0-9]+\\) ([^]\n]*)") # [Inferior 1 (process 7) exited normally]
+string(REGEX MATCHALL "${stop}|${up}|${address}|${end}" lines "\n${output}")
 
-# address_squareByVal: what `print` showed first, stopped there; address_squareByVal_main: what
-# it showed first after `up` from there.
+# address_squareByVal is the first address printed while stopped in squareByVal,
+# address_squareByVal_main the first printed in main after `up` from there; so for squareByRef.
 set(frame "")
 set(stopped_in "")
 set(ending "")
-foreach(event IN LISTS events)
-  if(event MATCHES "^\nBreakpoint [0-9]+, ([A-Za-z_]+)")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^${stop}")
     set(frame "${CMAKE_MATCH_1}")
     list(APPEND stopped_in "${frame}")
-  elseif(event MATCHES "^\n#1 ")
+  elseif(line MATCHES "^${up}")
     string(APPEND frame "_main")
-  elseif(event MATCHES " (0x[0-9a-f]+)$")
+  elseif(line MATCHES "^${address}")
     if(frame AND NOT DEFINED address_${frame})
       set(address_${frame} "${CMAKE_MATCH_1}")
     endif()
-  elseif(event MATCHES "^\n\\[Inferior 1 \\(process [0-9]+\\) ([^]\n]*)")
+  elseif(line MATCHES "^${end}")
     set(ending "${CMAKE_MATCH_1}")
   endif()
 endforeach()
@@ -88,10 +93,10 @@ foreach(call IN ITEMS "squareByVal number x" "squareByRef numberRef z")
            "in the README's debugger session and in tests/debugger_session.cmake too.")
   endif()
   if(NOT DEFINED address_${function}_main)
-    string(APPEND problems "\n- After `up` from ${function}, `print &${variable}` showed no address "
-           "in main: either `up` did not reach main, which calls ${function}, or gdb found no "
-           "${variable} there. If you renamed main's ${variable}, rename it in the README's "
-           "debugger session and in tests/debugger_session.cmake too.")
+    string(APPEND problems "\n- After `up` from ${function}, `print &${variable}` showed no "
+           "address in main: either `up` did not reach main, which calls ${function}, or gdb "
+           "found no ${variable} there. If you renamed main's ${variable}, rename it in the "
+           "README's debugger session and in tests/debugger_session.cmake too.")
   endif()
 endforeach()
 
@@ -105,10 +110,10 @@ if(DEFINED address_squareByVal AND DEFINED address_squareByVal_main)
 endif()
 if(DEFINED address_squareByRef AND DEFINED address_squareByRef_main)
   if(NOT address_squareByRef STREQUAL address_squareByRef_main)
-    string(APPEND problems "\n- &numberRef in squareByRef is ${address_squareByRef}, but &z in main "
-           "is ${address_squareByRef_main}: numberRef is not another name for z but a variable "
-           "of its own, holding a copy of z. Has the & gone from squareByRef's parameter "
-           "(std::int32_t &numberRef)?")
+    string(APPEND problems "\n- &numberRef in squareByRef is ${address_squareByRef}, but &z in "
+           "main is ${address_squareByRef_main}: numberRef is not another name for z but a "
+           "variable of its own, holding a copy of z. Has the & gone from squareByRef's "
+           "parameter (std::int32_t &numberRef)?")
   endif()
 endif()
 
@@ -120,7 +125,8 @@ elseif(NOT ending STREQUAL "exited normally")
          "${ending}.")
 endif()
 if(NOT result EQUAL 0)
-  string(APPEND problems "\n- gdb ended with ${result}, not 0.")
+  string(APPEND problems "\n- gdb ended with status ${result}, not 0: the session's last command "
+         "failed.")
 endif()
 
 if(problems)
