@@ -6,6 +6,8 @@
 #   -D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=<dir>   build the sources in <dir> instead of fetching
 #   -D FETCHCONTENT_FULLY_DISCONNECTED=ON         never download
 
+include(FetchContent)
+
 set(SQUARE_DEMO_GTEST_URL
     "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz"
     CACHE STRING "Where to fetch GoogleTest 1.12.1's release archive from, if none is installed")
@@ -36,7 +38,6 @@ if(POLICY CMP0135)
   cmake_policy(SET CMP0135 NEW)
 endif()
 
-include(FetchContent)
 FetchContent_Declare(googletest URL "${SQUARE_DEMO_GTEST_URL}"
                                 URL_HASH SHA256=${square_demo_gtest_sha256})
 # GoogleTest alone, without GoogleMock, and nothing of it installed with the program. Built by
