@@ -1,43 +1,67 @@
-# GoogleTest for the tests: the installed one, or one built here from its sources.
+# GoogleTest for the tests: the installed one, or else release 1.12.1 (the one Debian 12 ships)
+# fetched once, checked against the release archive's hash and built here.
 #
-# An installed libgtest is built for the host and its standard library: a build for Windows
-# (MinGW-w64) or against LLVM's libc++ cannot link it, so those builds compile GoogleTest
-# themselves, from the sources that Debian's googletest package puts in /usr/src/googletest.
-# Nothing is downloaded.
+# CMake's own switches choose otherwise:
+#   -D CMAKE_DISABLE_FIND_PACKAGE_GTest=ON        never use an installed GoogleTest
+#   -D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=<dir>   build the sources in <dir> instead of fetching
+#   -D FETCHCONTENT_FULLY_DISCONNECTED=ON         never download
 
-option(SQUARE_DEMO_GTEST_FROM_SOURCE "Build GoogleTest from SQUARE_DEMO_GTEST_SOURCE_DIR" OFF)
-set(SQUARE_DEMO_GTEST_SOURCE_DIR
-    "/usr/src/googletest"
-    CACHE PATH "GoogleTest's source tree, built when SQUARE_DEMO_GTEST_FROM_SOURCE is ON")
+include(FetchContent)
 
-if(NOT SQUARE_DEMO_GTEST_FROM_SOURCE)
-  find_package(GTest)
-  if(NOT GTest_FOUND)
-    message(
-      FATAL_ERROR
-        "The tests need GoogleTest, which was not found. "
-        "On Debian: sudo apt-get install libgtest-dev; "
-        "or build it from its sources with -D SQUARE_DEMO_GTEST_FROM_SOURCE=ON. "
-        "To build only the program, configure without SQUARE_DEMO_DEVELOPER_MODE "
-        "(or with -D BUILD_TESTING=OFF).")
-  endif()
+set(SQUARE_DEMO_GTEST_URL
+    "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz"
+    CACHE STRING "Where to fetch GoogleTest 1.12.1's release archive from, if none is installed")
+# The hash is part of the code, not of the cache: whatever the URL, only this archive is built.
+set(square_demo_gtest_sha256 81964fe578e9bd7c94dfdb09c8e4d6e6759e19967e397dbea48d1c10e45d0df2)
+
+# An installed GoogleTest comes first, unless CMAKE_DISABLE_FIND_PACKAGE_GTest is ON.
+find_package(GTest)
+if(GTest_FOUND)
   return()
 endif()
 
-if(NOT EXISTS "${SQUARE_DEMO_GTEST_SOURCE_DIR}/googletest/CMakeLists.txt")
-  message(
-    FATAL_ERROR
-      "SQUARE_DEMO_GTEST_FROM_SOURCE is ON, but there are no GoogleTest sources in "
-      "${SQUARE_DEMO_GTEST_SOURCE_DIR}. On Debian: sudo apt-get install googletest; "
-      "elsewhere set SQUARE_DEMO_GTEST_SOURCE_DIR to a GoogleTest source tree.")
+if(FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
+  if(NOT EXISTS "${FETCHCONTENT_SOURCE_DIR_GOOGLETEST}/CMakeLists.txt")
+    message(
+      FATAL_ERROR
+        "FETCHCONTENT_SOURCE_DIR_GOOGLETEST is ${FETCHCONTENT_SOURCE_DIR_GOOGLETEST}, which holds "
+        "no GoogleTest sources. Point it at GoogleTest's source tree, or empty it "
+        "(-D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=) to fetch GoogleTest.")
+  endif()
+  message(STATUS "GoogleTest: built from ${FETCHCONTENT_SOURCE_DIR_GOOGLETEST}")
+else()
+  message(STATUS "GoogleTest: none installed; release 1.12.1 from ${SQUARE_DEMO_GTEST_URL}")
 endif()
 
-# GoogleTest alone, without GoogleMock, and nothing of it installed with the program.
+# Files extracted from the archive get the time of extraction, so that a new archive rebuilds.
+if(POLICY CMP0135)
+  cmake_policy(SET CMP0135 NEW)
+endif()
+
+FetchContent_Declare(googletest URL "${SQUARE_DEMO_GTEST_URL}"
+                                URL_HASH SHA256=${square_demo_gtest_sha256})
+# GoogleTest alone, without GoogleMock, and nothing of it installed with the program. Built by
+# MSVC, GoogleTest links the static runtime (/MT) unless told otherwise, but the tests use
+# CMake's default, /MD, and the two must match.
 set(BUILD_GMOCK OFF)
 set(INSTALL_GTEST OFF)
-add_subdirectory("${SQUARE_DEMO_GTEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+set(gtest_force_shared_crt ON)
+FetchContent_MakeAvailable(googletest)
+
+# FETCHCONTENT_FULLY_DISCONNECTED and never fetched: FetchContent then adds nothing, silently.
+if(NOT TARGET GTest::gtest_main)
+  message(
+    FATAL_ERROR
+      "The tests need GoogleTest. It was not found installed, and it is not fetched while "
+      "FETCHCONTENT_FULLY_DISCONNECTED is ON. To get it:\n"
+      "  Debian, Ubuntu:  sudo apt-get install libgtest-dev\n"
+      "  macOS:           brew install googletest\n"
+      "  Windows, or any: configure once with internet access and FETCHCONTENT_FULLY_DISCONNECTED "
+      "OFF, which fetches it\n"
+      "  from sources:    -D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=<GoogleTest 1.12.1's source tree>\n"
+      "To build only the program, configure without SQUARE_DEMO_DEVELOPER_MODE "
+      "(or with -D BUILD_TESTING=OFF).")
+endif()
+
 # Its warnings are GoogleTest's to mend; they must not fail a build of this project.
 set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
-if(NOT TARGET GTest::gtest_main) # GoogleTest before 1.11 names only gtest_main
-  add_library(GTest::gtest_main ALIAS gtest_main)
-endif()
