@@ -20,6 +20,17 @@ if(GTest_FOUND)
   return()
 endif()
 
+# What to do when there is no GoogleTest to be had.
+string(
+  CONCAT square_demo_gtest_help
+         "To get GoogleTest:\n"
+         "  Debian, Ubuntu:  apt-get install libgtest-dev (as root, or with sudo)\n"
+         "  macOS:           brew install googletest\n"
+         "  Windows, or any: configure once with internet access, which fetches it\n"
+         "  from sources:    -D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=<GoogleTest 1.12.1's source tree>\n"
+         "To build only the program, configure without SQUARE_DEMO_DEVELOPER_MODE "
+         "(or with -D BUILD_TESTING=OFF).")
+
 if(FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
   if(NOT EXISTS "${FETCHCONTENT_SOURCE_DIR_GOOGLETEST}/CMakeLists.txt")
     message(
@@ -29,8 +40,11 @@ if(FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
         "(-D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=) to fetch GoogleTest.")
   endif()
   message(STATUS "GoogleTest: built from ${FETCHCONTENT_SOURCE_DIR_GOOGLETEST}")
-else()
-  message(STATUS "GoogleTest: none installed; release 1.12.1 from ${SQUARE_DEMO_GTEST_URL}")
+elseif(NOT FETCHCONTENT_FULLY_DISCONNECTED)
+  # A failed download stops configuring with CMake's own error, after which nothing here runs:
+  # what to do about it is said beforehand.
+  message(STATUS "GoogleTest: none installed; fetching release 1.12.1 from "
+                 "${SQUARE_DEMO_GTEST_URL}. Should that fail:\n${square_demo_gtest_help}")
 endif()
 
 # Files extracted from the archive get the time of extraction, so that a new archive rebuilds.
@@ -50,17 +64,8 @@ FetchContent_MakeAvailable(googletest)
 
 # FETCHCONTENT_FULLY_DISCONNECTED and never fetched: FetchContent then adds nothing, silently.
 if(NOT TARGET GTest::gtest_main)
-  message(
-    FATAL_ERROR
-      "The tests need GoogleTest. It was not found installed, and it is not fetched while "
-      "FETCHCONTENT_FULLY_DISCONNECTED is ON. To get it:\n"
-      "  Debian, Ubuntu:  sudo apt-get install libgtest-dev\n"
-      "  macOS:           brew install googletest\n"
-      "  Windows, or any: configure once with internet access and FETCHCONTENT_FULLY_DISCONNECTED "
-      "OFF, which fetches it\n"
-      "  from sources:    -D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=<GoogleTest 1.12.1's source tree>\n"
-      "To build only the program, configure without SQUARE_DEMO_DEVELOPER_MODE "
-      "(or with -D BUILD_TESTING=OFF).")
+  message(FATAL_ERROR "The tests need GoogleTest. None is installed, and none is fetched while "
+                      "FETCHCONTENT_FULLY_DISCONNECTED is ON. ${square_demo_gtest_help}")
 endif()
 
 # Its warnings are GoogleTest's to mend; they must not fail a build of this project.

@@ -4,7 +4,7 @@
 #
 #   cmake -D GDB=/usr/bin/gdb -D PROGRAM=build/dev/square_demo -P tests/debugger_session.cmake
 
-cmake_minimum_required(VERSION 3.20...3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 
 # The session as the README types it, names included: renaming a function or a variable in the
 # source alone fails this test.
