@@ -14,16 +14,11 @@
 std::int32_t squareByVal(std::int32_t number); // a cheap "in" value: copied
 void squareByRef(std::int32_t &numberRef);     // an "in-out" value: referenced
 
+void keepRunningIfOutputFails(); // not part of the lesson: see its definition
+
 int main()
 {
-    // An output that takes no more (its reader gone, or a file at its size limit) must not
-    // kill the run: output errors stay silent.
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef SIGXFSZ
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    keepRunningIfOutputFails();
 
     std::int32_t x = 2;
     std::int32_t z = 4;
@@ -50,4 +45,16 @@ std::int32_t squareByVal(std::int32_t number)
 void squareByRef(std::int32_t &numberRef)
 {
     numberRef *= numberRef; // changes the caller's variable
+}
+
+// An output that takes no more (its reader gone, or a file at its size limit) must not kill the
+// run with a signal: output errors stay silent, and the program still ends with 0.
+void keepRunningIfOutputFails()
+{
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
