@@ -8,13 +8,14 @@ Run by `ctest --preset docs`, one check per test:
   transcript   the README's transcript is tests/transcript.txt, byte for byte
   experiments  each "Try it" experiment: its diff applied in the scratch copy, the README's
                command run there, every line it quotes found in what the tools printed, in
-               order (".../" standing for the scratch copy), what it says of the build true,
+               order (".../" standing for the scratch copy, a line "..." for lines left out),
+               what it says of the build true,
                and the README's undo command undoing it
   debugger     the debugger section's command run in the scratch copy, with the commands of
                its session given to gdb, every line it quotes of gdb's found in order, and
                its addresses equal where the README's are and different where they are not
   commands     every other fenced shell command of README.md and CONTRIBUTING.md, run in the
-               scratch copy in the order they stand; see run_commands() for the few that run
+               scratch copy in the order they stand; see check_commands() for the few that run
                elsewhere
   tables       CONTRIBUTING.md's tables: the tests name every test that CTest has and no other,
                the gates list the steps of .ci/run in their order, the layout every file
@@ -36,6 +37,7 @@ from pathlib import Path
 
 SHELL_FENCES = {"sh", "bash", "shell"}
 ADDRESS = re.compile(r"0x[0-9a-f]+")
+ELIDED = "..."  # a quoted line that stands for lines left out
 
 
 class Fence:
@@ -170,6 +172,8 @@ class Checker:
         position = 0
         for offset, wanted in enumerate(expected):
             wanted = wanted.rstrip()
+            if wanted == ELIDED:
+                continue
             try:
                 position = lines.index(wanted, position) + 1
             except ValueError:
@@ -312,7 +316,7 @@ class Checker:
         lines = [line.rstrip() for line in printed.splitlines()]
         position, mapping = 0, {}
         for offset, wanted in enumerate(session.lines):
-            if wanted.startswith("(gdb) ") or not wanted.strip():
+            if wanted.startswith("(gdb) ") or wanted.strip() in ("", ELIDED):
                 continue
             where = f"{session.path}:{session.line + 1 + offset}"
             addresses = ADDRESS.findall(wanted)
@@ -345,7 +349,7 @@ class Checker:
                                         f"shows two different addresses:\n      {lines[index]}")
                 mapping[readme_address] = gdb_address
 
-    def run_commands(self):
+    def check_commands(self):
         """Every fenced shell command that the other checks do not run, in the order of the two
         files, with these exceptions:
         - apt-get lines run as a simulation (apt-get install -s), which checks that every
@@ -375,9 +379,6 @@ class Checker:
                     if status != 0:
                         self.problem(fence.where(), f"this command failed:\n      {command}\n"
                                                     f"{printed[-1500:]}")
-
-    def check_commands(self):
-        self.run_commands()
 
     def check_tables(self):
         listed = subprocess.run(["ctest", "-N", "--test-dir", str(self.build)], env=self.env,
