@@ -45,6 +45,11 @@ if(NOT result MATCHES "^[0-9]+$") # it did not start, or did not end in time
   message(FATAL_ERROR "gdb (${GDB}) did not run the debugger session to its end: ${result}")
 endif()
 
+if("${output}${errors}" MATCHES "ptrace: Operation not permitted")
+  message(FATAL_ERROR "gdb may not trace a program here (ptrace: Operation not permitted). "
+                      "In a container, allow it (with Docker: --cap-add=SYS_PTRACE).")
+endif()
+
 # The lines that matter, in the order gdb printed them: where it stopped, that `up` reached
 # main, what `print` showed, how the program ended.
 set(stop "\nBreakpoint [0-9]+, ([A-Za-z0-9_]+) \\(") # Breakpoint 1, squareByVal (number=2) at

@@ -8,8 +8,8 @@ Run by `ctest --preset docs`, one check per test:
   transcript   the README's transcript is tests/transcript.txt, byte for byte
   experiments  each "Try it" experiment: its diff applied in the scratch copy, the README's
                command run there, every line it quotes found in what the tools printed, in
-               order (".../" standing for the scratch copy, a line "..." for lines left out),
-               what it says of the build true,
+               order and line after line (".../" standing for the scratch copy, a line "..."
+               for lines left out), what it says of the build true,
                and the README's undo command undoing it
   debugger     the debugger section's command run in the scratch copy, with the commands of
                its session given to gdb, every line it quotes of gdb's found in order, and
@@ -29,10 +29,13 @@ import difflib
 import os
 import pty
 import re
+import select
 import shlex
+import signal
 import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 SHELL_FENCES = {"sh", "bash", "shell"}
@@ -129,32 +132,38 @@ class Checker:
     def problem(self, where, message):
         self.problems.append(f"{where}: {message}")
 
-    def run(self, command, timeout=900):
+    def run(self, command, terminal=False, timeout=900):
         """Runs a shell command in the scratch copy; returns its status and what it printed,
-        with the scratch copy's path as "..."."""
-        done = subprocess.run(["bash", "-c", command], cwd=self.project, env=self.env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=timeout, check=False)
-        return done.returncode, self.shorten(done.stdout.decode("utf-8", "replace"))
-
-    def run_in_terminal(self, command, timeout=300):
-        """As run(), on a pseudo-terminal, so that the programs behave as when a learner types
-        the command (a program's output then reaches the screen line by line)."""
-        controller, terminal = pty.openpty()
+        with the scratch copy's path as "...". On a terminal (a pseudo-terminal), programs
+        behave as when a learner types the command: a program's output then reaches the screen
+        line by line. Whatever the command starts is killed once timeout seconds have passed."""
+        if terminal:
+            reader, writer = pty.openpty()
+        else:
+            reader, writer = os.pipe()
         process = subprocess.Popen(["bash", "-c", command], cwd=self.project, env=self.env,
-                                   stdin=subprocess.DEVNULL, stdout=terminal, stderr=terminal)
-        os.close(terminal)
-        chunks = []
+                                   stdin=subprocess.DEVNULL, stdout=writer, stderr=writer,
+                                   start_new_session=True)
+        os.close(writer)
+        chunks, deadline, killed = [], time.monotonic() + timeout, False
         while True:
-            try:
-                chunk = os.read(controller, 65536)
-            except OSError:  # the other side has closed
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([reader], [], [], left)[0]:
+                os.killpg(process.pid, signal.SIGKILL)
+                chunks.append(f"\n[killed after {timeout} s]\n".encode())
+                killed = True
                 break
+            try:
+                chunk = os.read(reader, 65536)
+            except OSError:  # a terminal whose other side has closed
+                chunk = b""
             if not chunk:
                 break
             chunks.append(chunk)
-        os.close(controller)
-        status = process.wait(timeout=timeout)
+        os.close(reader)
+        status = process.wait()
+        if killed:
+            status = -signal.SIGKILL
         text = b"".join(chunks).decode("utf-8", "replace").replace("\r\n", "\n")
         return status, self.shorten(text)
 
@@ -166,25 +175,48 @@ class Checker:
                                *arguments], cwd=self.project, env=self.env, check=False,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
-    def find_in_order(self, fence, expected, printed, what):
-        """Every line of expected, found in printed, in the same order."""
+    def find_in_order(self, fence, printed, what):
+        """The quoted lines, found in printed: each run of them between lines "..." as it
+        stands, line after line, and the runs in the same order."""
         lines = [line.rstrip() for line in printed.splitlines()]
+        runs, run = [], []
+        for offset, quoted in enumerate(fence.lines + [ELIDED]):
+            if quoted.rstrip() == ELIDED:
+                if run:
+                    runs.append(run)
+                run = []
+            else:
+                run.append((fence.line + 1 + offset, quoted.rstrip()))
         position = 0
-        for offset, wanted in enumerate(expected):
-            wanted = wanted.rstrip()
-            if wanted == ELIDED:
+        for run in runs:
+            wanted = [line for _, line in run]
+            # Where the run starts, or else where most of its first lines stand.
+            best, matched = None, 0
+            for index in range(position, len(lines)):
+                count = 0
+                while (count < len(wanted) and index + count < len(lines)
+                       and lines[index + count] == wanted[count]):
+                    count += 1
+                if count > matched:
+                    best, matched = index, count
+                if count == len(wanted):
+                    break
+            if matched == len(wanted):
+                position = best + len(wanted)
                 continue
-            try:
-                position = lines.index(wanted, position) + 1
-            except ValueError:
-                closest = difflib.get_close_matches(wanted, lines, n=1, cutoff=0.5)
-                self.problem(f"{fence.path}:{fence.line + 1 + offset}",
-                             f"{what}: this line is not in what the tools printed"
-                             + (" (or not in this order)" if wanted in lines else "") + ":\n"
-                             f"      {wanted}\n"
-                             + (f"    closest printed: {closest[0]}" if closest else
-                                "    nothing like it was printed"))
-                return
+            number, line = run[matched]
+            if matched == 0:
+                closest = difflib.get_close_matches(line, lines[position:], n=1, cutoff=0.5)
+                found = (f"    closest printed: {closest[0]}" if closest else
+                         "    nothing like it was printed")
+            else:
+                printed_instead = (lines[best + matched] if best + matched < len(lines)
+                                   else "(the end)")
+                found = (f"    printed after the line above it instead: {printed_instead}")
+            self.problem(f"{fence.path}:{number}",
+                         f"{what}: this line is not in what the tools printed, where the README "
+                         f"has it:\n      {line}\n{found}")
+            return
 
     # The checks.
 
@@ -273,7 +305,7 @@ class Checker:
             if not quoted:
                 self.problem(diff.where(), f"{what}: it quotes nothing of what is printed")
             for fence in (f for f in fences if f.info == "text"):
-                self.find_in_order(fence, fence.lines, printed, what)
+                self.find_in_order(fence, printed, what)
             for command in undo:
                 self.run(command)
             left = self.git("status", "--porcelain").stdout
@@ -304,7 +336,8 @@ class Checker:
         printed = ""
         for command in commands[:-1]:
             printed += self.run(command)[1]
-        status, shown = self.run_in_terminal(f"{start.group(1)} {batch} {start.group(2)}")
+        status, shown = self.run(f"{start.group(1)} {batch} {start.group(2)}", terminal=True,
+                                 timeout=300)
         printed += shown
         if status != 0:
             self.problem(shell.where(), f"gdb ended with status {status}:\n{shown[-2000:]}")
@@ -357,6 +390,11 @@ class Checker:
         - commands of the Windows build under Wine (dev-mingw, wine), which this machine may
           lack, and the running of .ci/run itself: .ci/run runs them, so they must stand in it
           word for word."""
+        for document in (self.readme, self.contributing):
+            for fence in document.fences:
+                if fence.info not in SHELL_FENCES | {"text", "diff"}:
+                    self.problem(fence.where(), f"a block of the kind \"{fence.info}\": mark it "
+                                                "sh, to have it run, or text or diff")
         commands, undo, _ = self.try_it()
         elsewhere = set(commands + undo + commands_of(self.debugger()[0]))
         ci = (self.source / ".ci" / "run").read_text(encoding="utf-8")

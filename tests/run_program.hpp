@@ -49,7 +49,9 @@ struct Outcome {
 std::string unsupported(const Launch &launch);
 
 // Runs program to its end, or kills it once time_limit has passed. Whatever happens here,
-// neither the program nor anything it started outlives the call.
+// neither the program nor anything it started outlives the call (on POSIX: anything that stays
+// in the program's process group). Output that outlives the program, or a process that it
+// leaves running, would keep a pipeline's reader waiting: the outcome says so.
 Outcome runProgram(const std::string &program, const Launch &launch,
                    std::chrono::milliseconds time_limit = std::chrono::seconds(10));
 

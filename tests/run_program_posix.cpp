@@ -351,17 +351,21 @@ std::string describe(int status)
     return "stopped";
 }
 
-// Orphans of the program (what it started and did not wait for) become this process's children,
-// where the system allows it, so that they can be reaped here; elsewhere they go to init.
-void adoptOrphans()
+// This process must be able to wait for the program and what it leaves: its children are not
+// reaped behind its back (SIGCHLD ignored, as whatever started it may have left it), and orphans
+// of the program (what it started and did not wait for) become its children, where the system
+// allows it, rather than init's.
+void prepareToReap()
 {
+    ::signal(SIGCHLD, SIG_DFL);
 #ifdef HAVE_PR_SET_CHILD_SUBREAPER
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 #endif
 }
 
-// The started program, in a process group of its own with whatever it starts. When this goes,
-// however the caller leaves, the whole group is killed and reaped.
+// The started program, in a process group of its own with whatever it starts and leaves in it
+// (a process that makes a group or session of its own escapes). When this goes, however the
+// caller leaves, the whole group is killed and reaped.
 class Group {
 public:
     explicit Group(pid_t program) : program_(program)
@@ -376,7 +380,11 @@ public:
     Group &operator=(Group &&) = delete;
     ~Group()
     {
-        ::kill(-program_, SIGKILL);
+        // A group found empty may have lost its id to another; until then the program, or a
+        // member (whose zombie, adopted here, stays until it is reaped), keeps the id taken.
+        if (!empty_) {
+            ::kill(-program_, SIGKILL);
+        }
         // The program, unless it has been reaped, and every orphan of the group adopted here.
         while (::waitpid(-program_, nullptr, 0) != -1 || errno == EINTR) {
         }
@@ -398,7 +406,8 @@ public:
             return false;
         }
         status_ = describe(status);
-        if (othersRunning()) {
+        empty_ = !othersRunning();
+        if (!empty_) {
             status_ += ", leaving a process running";
         }
         return true;
@@ -431,6 +440,7 @@ private:
 
     pid_t program_;      // also the group's id
     std::string status_; // empty until the program has been reaped
+    bool empty_ = false; // no process of the group was left when the program was reaped
 };
 
 int millisecondsUntil(Clock::time_point deadline)
@@ -544,7 +554,7 @@ Outcome runProgram(const std::string &program, const Launch &launch,
                     argv.data(),
                     envp.data()};
 
-    adoptOrphans();
+    prepareToReap();
     const pid_t pid = ::fork();
     if (pid == -1) {
         fail("fork");

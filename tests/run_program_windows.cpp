@@ -247,7 +247,13 @@ public:
     Job &operator=(Job &&) = delete;
     ~Job()
     {
-        ::TerminateJobObject(job_.get(), 1);
+        // Ending a job's processes takes effect a little later: this waits until it has, for
+        // a few seconds at most.
+        if (::TerminateJobObject(job_.get(), 1) != 0) {
+            for (int waited = 0; running() != 0 && waited < 5000; ++waited) {
+                ::Sleep(1);
+            }
+        }
         if (process_.get() != nullptr) { // also where it never made it into the job
             ::TerminateProcess(process_.get(), 1);
             ::WaitForSingleObject(process_.get(), INFINITE);
@@ -288,7 +294,7 @@ public:
             fail("GetExitCodeProcess");
         }
         status_ = "exit " + std::to_string(code);
-        if (othersRunning()) {
+        if (running() != 0) { // the program itself no longer counts
             status_ += ", leaving a process running";
         }
         return true;
@@ -310,14 +316,15 @@ public:
     [[nodiscard]] const std::string &status() const { return status_; }
 
 private:
-    [[nodiscard]] bool othersRunning() const
+    // How many processes of the job still run; 0 where the job cannot say.
+    [[nodiscard]] DWORD running() const noexcept
     {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
         if (::QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation,
                                         &accounting, sizeof accounting, nullptr) == 0) {
-            fail("QueryInformationJobObject");
+            return 0;
         }
-        return accounting.ActiveProcesses != 0;
+        return accounting.ActiveProcesses;
     }
 
     Handle job_;
