@@ -303,13 +303,12 @@ public:
     // Waits for the program to end until the deadline; says whether it has.
     bool awaitProgram(Clock::time_point deadline)
     {
-        while (!programEnded()) {
-            if (Clock::now() >= deadline) {
-                return false;
-            }
-            ::Sleep(1);
-        }
-        return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        ::WaitForSingleObject(
+            process_.get(),
+            static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+        return programEnded();
     }
 
     // How the program ended: "exit 0", and whether it left a process running.
