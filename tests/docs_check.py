@@ -301,10 +301,10 @@ class Checker:
                 self.problem(diff.where(), f"{what}: the README says that it "
                              f"{'still builds' if says_builds else 'does not build'}, but it "
                              f"{'builds' if builds else 'does not build'}")
-            quoted = [line for f in fences if f.info == "text" for line in f.lines]
-            if not quoted:
+            quotes = [f for f in fences if f.info == "text" and f.lines]
+            if not quotes:
                 self.problem(diff.where(), f"{what}: it quotes nothing of what is printed")
-            for fence in (f for f in fences if f.info == "text"):
+            for fence in quotes:
                 self.find_in_order(fence, printed, what)
             for command in undo:
                 self.run(command)
