@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// The lesson's program as the tests see it. Only lesson.cpp compiles the lesson's source, so
+// that a change to the lesson recompiles that one small file, not the tests.
+
+// The program's main, renamed.
+int squareDemoMain();
+
+// How each operation receives its argument, read off its declaration: "a copy", "a reference
+// to const" or "a reference to non-const".
+const char *howSquareByValReceives();
+const char *howSquareByRefReceives();
+
+// Each operation called on the caller's variable, as main calls it.
+std::int32_t squareByValOf(std::int32_t &variable);
+void squareByRefOn(std::int32_t &variable);

@@ -1,0 +1,164 @@
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <ios>
+#include <iostream>
+#include <iterator>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lesson.hpp"
+
+namespace {
+
+// The passing mode is the lesson, and behaviour cannot always show it: a squareByVal that took a
+// reference it never wrote through would square just as well.
+TEST(ParameterKinds, SquareByValGetsACopyAndSquareByRefAReferenceToNonConst)
+{
+    EXPECT_STREQ(howSquareByValReceives(), "a copy")
+        << "squareByVal must get its own copy of the caller's x, so that x cannot change";
+    EXPECT_STREQ(howSquareByRefReceives(), "a reference to non-const")
+        << "squareByRef must get the caller's z itself, as a reference that it may write through";
+}
+
+// Takes std::cout's place: keeps every character the program writes, and the position of each
+// flush. With no buffer of its own, every character reaches it at once, so a flush (std::endl)
+// arrives as a sync() after exactly the characters written before it.
+class Recorder : public std::streambuf {
+public:
+    [[nodiscard]] const std::string &text() const { return text_; }
+    [[nodiscard]] const std::vector<std::size_t> &flushedAt() const { return flushedAt_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text_ += traits_type::to_char_type(c);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char *s, std::streamsize count) override
+    {
+        text_.append(s, static_cast<std::size_t>(count));
+        return count;
+    }
+    int sync() override
+    {
+        flushedAt_.push_back(text_.size());
+        return 0;
+    }
+
+private:
+    std::string text_;
+    std::vector<std::size_t> flushedAt_;
+};
+
+// Puts a Recorder in std::cout's place for as long as it lives, and leaves std::cout as it was.
+class Recording {
+public:
+    Recording() : original_(std::cout.rdbuf(&recorder_)), flags_(std::cout.flags()) {}
+    Recording(const Recording &) = delete;
+    Recording &operator=(const Recording &) = delete;
+    Recording(Recording &&) = delete;
+    Recording &operator=(Recording &&) = delete;
+    ~Recording()
+    {
+        std::cout.rdbuf(original_);
+        std::cout.flags(flags_);
+        std::cout.clear();
+    }
+    [[nodiscard]] const Recorder &recorder() const { return recorder_; }
+
+private:
+    Recorder recorder_;
+    std::streambuf *original_;
+    std::ios_base::fmtflags flags_;
+};
+
+std::string transcript()
+{
+    std::ifstream file(SQUARE_DEMO_TRANSCRIPT, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(WholeRun, PrintsTheTranscriptAndReturnsZero)
+{
+    const Recording recording;
+    const int status = squareDemoMain();
+
+    EXPECT_EQ(status, 0) << "main must return 0: the program always ends with exit status 0";
+    EXPECT_EQ(recording.recorder().text(), transcript())
+        << "the program must print tests/transcript.txt, character for character";
+}
+
+// Lines 2, 4, 5 and 6 end with std::endl, which ends the line and flushes; lines 1 and 3 end
+// with a "\n" inside a literal, which only ends it.
+TEST(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
+{
+    const Recording recording;
+    squareDemoMain();
+
+    EXPECT_EQ(recording.recorder().flushedAt(), (std::vector<std::size_t>{58, 83, 108, 133}))
+        << "std::endl ends a line and flushes, \"\\n\" only ends it: the program must flush "
+           "exactly at the ends of lines 2, 4, 5 and 6, after characters 58, 83, 108 and 133";
+}
+
+struct Square {
+    std::int32_t number;
+    std::int32_t square;
+};
+
+std::ostream &operator<<(std::ostream &out, const Square &entry)
+{
+    return out << entry.number << " squared is " << entry.square;
+}
+
+class Operations : public testing::TestWithParam<Square> {};
+
+TEST_P(Operations, SquareByValReturnsTheSquareAndLeavesTheCallerAlone)
+{
+    const auto [number, square] = GetParam();
+    // Not const: a squareByVal that took a reference must build, and be caught changing it.
+    std::int32_t variable = number; // NOLINT(misc-const-correctness)
+
+    EXPECT_EQ(squareByValOf(variable), square) << "squareByVal must return the square";
+    EXPECT_EQ(variable, number) << "squareByVal must leave the caller's variable as it was";
+    // The variable never changed, so a second call squares the same value.
+    EXPECT_EQ(squareByValOf(variable), square) << "a second call must return the same square";
+    EXPECT_EQ(variable, number) << "squareByVal must leave the caller's variable as it was";
+}
+
+TEST_P(Operations, SquareByRefReplacesTheCallersVariable)
+{
+    const auto [number, square] = GetParam();
+    std::int32_t variable = number;
+
+    squareByRefOn(variable);
+    EXPECT_EQ(variable, square) << "squareByRef must leave the square in the caller's variable";
+}
+
+// 46340 is the largest magnitude whose square still fits in 32 bits.
+INSTANTIATE_TEST_SUITE_P(Squares, Operations,
+                         testing::Values(Square{2, 4}, Square{4, 16}, Square{-3, 9}, Square{0, 0},
+                                         Square{1, 1}, Square{46340, 2147395600},
+                                         Square{-46340, 2147395600}),
+                         [](const auto &instance) {
+                             const std::int32_t number = instance.param.number;
+                             return (number < 0 ? "Minus" : "Of") +
+                                    std::to_string(number < 0 ? -number : number);
+                         });
+
+TEST(SquareByRef, SquaresTheSquareWhenCalledAgain)
+{
+    std::int32_t variable = 2;
+    squareByRefOn(variable);
+    EXPECT_EQ(variable, 4) << "squareByRef must leave the square in the caller's variable";
+    squareByRefOn(variable);
+    EXPECT_EQ(variable, 16) << "called again, squareByRef must square the square";
+}
+
+} // namespace
