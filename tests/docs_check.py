@@ -1,27 +1,18 @@
 #!/usr/bin/env python3
 """Checks README.md and CONTRIBUTING.md against what the commands they show really print.
 
-Run by `ctest --preset docs`, one check per test:
+Run by `ctest --preset docs`, one check per test; CONTRIBUTING.md says what each one covers:
 
-  scratch      copies the project into a scratch folder (a git repository of its own, so that
-               the README's undo command works there) and builds it with the dev preset
-  transcript   the README's transcript is tests/transcript.txt, byte for byte
-  experiments  each "Try it" experiment: its diff applied in the scratch copy, the README's
-               command run there, every line it quotes found in what the tools printed, in
-               order and line after line (".../" standing for the scratch copy, a line "..."
-               for lines left out), what it says of the build true,
-               and the README's undo command undoing it
-  debugger     the debugger section's command run in the scratch copy, with the commands of
-               its session given to gdb, every line it quotes of gdb's found in order, and
-               its addresses equal where the README's are and different where they are not
-  commands     every other fenced shell command of README.md and CONTRIBUTING.md, run in the
-               scratch copy in the order they stand; see check_commands() for the few that run
-               elsewhere
-  tables       CONTRIBUTING.md's tables: the tests name every test that CTest has and no other,
-               the gates list the steps of .ci/run in their order, the layout every file
+  scratch      a fresh copy of the project, a git repository of its own, with no build tree
+  commands     every shell command of both files, in order, run in the scratch copy; the paths
+               that the paragraph after a block names exist once it has run
+  transcript   the README's transcript is tests/transcript.txt
+  experiments  each experiment of Try it: its diff applied, its outcome and its quotes
+  debugger     the README's gdb session, run in gdb, against what the README quotes of it
 
 Its output is made to be the same on every machine: a fixed locale (so that GCC's quotes are
-the README's), the dev preset's own compiler and generator, one test at a time.
+the README's), the presets' own compilers, Unix Makefiles, and the scratch copy's path shown as
+".../".
 """
 
 import argparse
@@ -38,65 +29,100 @@ import sys
 import time
 from pathlib import Path
 
-SHELL_FENCES = {"sh", "bash", "shell"}
+SHELL = {"sh", "bash", "shell"}
+KINDS = SHELL | {"text", "diff", "powershell"}
 ADDRESS = re.compile(r"0x[0-9a-f]+")
 ELIDED = "..."  # a quoted line that stands for lines left out
+WORKFLOW = Path(".github/workflows/ci.yml")
+# Build trees that the checks configure in the scratch copy, and that get the dev build's
+# GoogleTest settings.
+GTEST_TREES = ("dev", "dev-clang")
+GTEST_SETTINGS = ("FETCHCONTENT_SOURCE_DIR_GOOGLETEST", "CMAKE_DISABLE_FIND_PACKAGE_GTest",
+                  "FETCHCONTENT_FULLY_DISCONNECTED", "SQUARE_DEMO_GTEST_URL", "GTest_DIR")
 
 
 class Fence:
     """A fenced block of a Markdown file, with where it stands."""
 
-    def __init__(self, path, line, info, lines, section, item, indent):
-        self.path = path  # the file's name, for messages
-        self.line = line  # of its opening fence, counted from 1
-        self.info = info  # "sh", "text", "diff", ...
-        self.lines = lines  # its content, without the fence's own indentation
-        self.section = section  # the "## " heading it stands under
-        self.item = item  # the number of the list item it belongs to, or None
-        self.indent = indent
+    def __init__(self, path, line, info, indent, marker):
+        self.path, self.line, self.info = path, line, info
+        self.indent, self.marker = indent, marker
+        self.lines = []  # its content, without the fence's own indentation
+        self.section = self.item = self.command = None
+        self.in_details = False
+        self.after = []  # the paragraph that follows it
 
     def where(self):
         return f"{self.path}:{self.line}"
 
 
 class Markdown:
+    """A Markdown file as "## " sections, each a run of prose lines and fenced blocks (``` or
+    ~~~, indented or not), with the number of the list item (1. or 1)) each stands in."""
+
     def __init__(self, path):
-        self.path = path
         self.name = path.name
         self.text = path.read_text(encoding="utf-8")
         self.fences = []
-        self.prose = {}  # (section, item): the lines outside fences
-        section, item, fence = "", None, None
+        self.parts = {}  # (section, item): [("prose", line, text, in_details) or ("fence", f)]
+        self.sections = set()
+        section, item, fence, details, comment = "", None, None, False, None
+        previous_fence, paragraph_open = None, False
         for number, line in enumerate(self.text.splitlines(), start=1):
             if fence is not None:
-                if line.strip() == "```" and line.startswith(fence.indent):
+                closing = line.strip()
+                if (closing.startswith(fence.marker) and not closing.strip(fence.marker[0])):
                     self.fences.append(fence)
-                    fence = None
+                    previous_fence, paragraph_open, fence = fence, False, None
                 else:
-                    fence.lines.append(line[len(fence.indent):])
+                    fence.lines.append(line[len(fence.indent):] if line.startswith(fence.indent)
+                                       else line.lstrip())
                 continue
-            opening = re.match(r"^(\s*)```(\S*)\s*$", line)
+            opening = re.match(r"^(\s*)(`{3,}|~{3,})\s*([^\s`]*)", line)
             if opening:
-                fence = Fence(self.name, number, opening.group(2), [], section, item,
-                              opening.group(1))
+                fence = Fence(self.name, number, opening.group(3), opening.group(1),
+                              opening.group(2))
+                fence.section, fence.item, fence.in_details = section, item, details
+                fence.command, comment = comment, None
+                self.parts.setdefault((section, item), []).append(("fence", fence))
                 continue
+            stripped = line.strip()
+            if previous_fence is not None:  # the paragraph after a block, up to a blank line
+                if stripped:
+                    previous_fence.after.append(stripped)
+                    paragraph_open = True
+                elif paragraph_open:
+                    previous_fence = None
             if line.startswith("## "):
                 section, item = line[3:].strip(), None
-            elif re.match(r"^\d+\. ", line):
-                item = int(line.split(".")[0])
-            self.prose.setdefault((section, item), []).append(line)
+                self.sections.add(section)
+                continue
+            listed = re.match(r"^\s*(\d+)[.)]\s", line)
+            if listed:
+                item = int(listed.group(1))
+            elif stripped and not line[0].isspace() and not stripped.startswith("<"):
+                item = None  # a paragraph that is not indented ends the list
+            if "<details>" in stripped:
+                details = True
+            found = re.match(r"^<!--\s*output of:\s*(.+?)\s*-->$", stripped)
+            if found:
+                comment = found.group(1)
+            elif stripped:
+                comment = None
+            self.parts.setdefault((section, item), []).append(("prose", number, line, details))
+            if "</details>" in stripped:
+                details = False
         if fence is not None:
-            raise SystemExit(f"{self.name}:{fence.line}: this fence is never closed")
+            raise SystemExit(f"{self.name}:{fence.line}: this block is never closed")
 
     def section(self, title):
-        fences = [f for f in self.fences if f.section == title]
-        if not any(line == "## " + title for line in self.text.splitlines()):
+        if title not in self.sections:
             raise SystemExit(f"{self.name} has no section \"## {title}\"")
-        return fences
+        return [f for f in self.fences if f.section == title]
 
 
 def commands_of(fence):
-    """The commands of a shell fence: its lines, without comments, continuations joined."""
+    """The commands of a shell block: its lines, without comments, continuations joined."""
     commands, pending = [], ""
     for line in fence.lines:
         line = pending + line.strip()
@@ -109,12 +135,23 @@ def commands_of(fence):
     return commands
 
 
+def runs_of(fence):
+    """A quote's runs of lines between lines "...", each line with its line number."""
+    runs, run = [], []
+    for offset, quoted in enumerate(fence.lines + [ELIDED]):
+        if quoted.strip() == ELIDED:
+            if run:
+                runs.append(run)
+            run = []
+        else:
+            run.append((fence.line + 1 + offset, quoted.rstrip()))
+    return runs
+
+
 class Checker:
     def __init__(self, source, scratch, build):
-        self.source = source
-        self.scratch = scratch
+        self.source, self.scratch, self.build = source, scratch, build
         self.project = scratch / "project"
-        self.build = build
         self.readme = Markdown(source / "README.md")
         self.contributing = Markdown(source / "CONTRIBUTING.md")
         self.problems = []
@@ -133,14 +170,10 @@ class Checker:
         self.problems.append(f"{where}: {message}")
 
     def run(self, command, terminal=False, timeout=900):
-        """Runs a shell command in the scratch copy; returns its status and what it printed,
-        with the scratch copy's path as "...". On a terminal (a pseudo-terminal), programs
-        behave as when a learner types the command: a program's output then reaches the screen
-        line by line. Whatever the command starts is killed once timeout seconds have passed."""
-        if terminal:
-            reader, writer = pty.openpty()
-        else:
-            reader, writer = os.pipe()
+        """Runs a shell command in the scratch copy; returns its status and what it printed.
+        On a terminal (a pseudo-terminal), programs behave as when a learner types the command.
+        Whatever the command starts is killed once timeout seconds have passed."""
+        reader, writer = pty.openpty() if terminal else os.pipe()
         process = subprocess.Popen(["bash", "-c", command], cwd=self.project, env=self.env,
                                    stdin=subprocess.DEVNULL, stdout=writer, stderr=writer,
                                    start_new_session=True)
@@ -161,37 +194,36 @@ class Checker:
                 break
             chunks.append(chunk)
         os.close(reader)
-        status = process.wait()
-        if killed:
-            status = -signal.SIGKILL
+        status = -signal.SIGKILL if killed else process.wait()
         text = b"".join(chunks).decode("utf-8", "replace").replace("\r\n", "\n")
-        return status, self.shorten(text)
+        return status, text.replace(str(self.project) + "/", ".../")
 
-    def shorten(self, text):
-        return text.replace(str(self.project) + "/", ".../")
+    def run_all(self, commands):
+        """Runs commands one after the other: the first status that is not 0, and all output."""
+        status, printed = 0, ""
+        for command in commands:
+            done, shown = self.run(command)
+            status, printed = status or done, printed + shown
+        return status, printed
 
     def git(self, *arguments):
         return subprocess.run(["git", "-c", "user.name=docs", "-c", "user.email=docs@localhost",
                                *arguments], cwd=self.project, env=self.env, check=False,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
-    def find_in_order(self, fence, printed, what):
-        """The quoted lines, found in printed: each run of them between lines "..." as it
-        stands, line after line, and the runs in the same order."""
+    def find_quote(self, fence, printed, baseline, what):
+        """Each run of the quote's lines between lines "..." stands in printed as it stands,
+        line after line, the runs in order; and at least one of its lines is not in baseline,
+        what the unchanged copy prints, so that the quote shows what the change did."""
+        runs = runs_of(fence)
+        if not runs:
+            self.problem(fence.where(), f"{what}: the quote holds nothing but \"...\"")
+            return
         lines = [line.rstrip() for line in printed.splitlines()]
-        runs, run = [], []
-        for offset, quoted in enumerate(fence.lines + [ELIDED]):
-            if quoted.rstrip() == ELIDED:
-                if run:
-                    runs.append(run)
-                run = []
-            else:
-                run.append((fence.line + 1 + offset, quoted.rstrip()))
         position = 0
         for run in runs:
             wanted = [line for _, line in run]
-            # Where the run starts, or else where most of its first lines stand.
-            best, matched = None, 0
+            best, matched = None, 0  # where the run starts, or where most of its lines stand
             for index in range(position, len(lines)):
                 count = 0
                 while (count < len(wanted) and index + count < len(lines)
@@ -210,13 +242,15 @@ class Checker:
                 found = (f"    closest printed: {closest[0]}" if closest else
                          "    nothing like it was printed")
             else:
-                printed_instead = (lines[best + matched] if best + matched < len(lines)
-                                   else "(the end)")
-                found = (f"    printed after the line above it instead: {printed_instead}")
-            self.problem(f"{fence.path}:{number}",
-                         f"{what}: this line is not in what the tools printed, where the README "
-                         f"has it:\n      {line}\n{found}")
+                instead = lines[best + matched] if best + matched < len(lines) else "(the end)"
+                found = f"    printed after the line above it instead: {instead}"
+            self.problem(f"{fence.path}:{number}", f"{what}: this line is not in what the "
+                         f"tools printed, where the README has it:\n      {line}\n{found}")
             return
+        unchanged = {line.rstrip() for line in baseline.splitlines()}
+        if all(line in unchanged for run in runs for _, line in run):
+            self.problem(fence.where(), f"{what}: the unchanged program prints every line of "
+                                        "this quote too, so it shows nothing of the change")
 
     # The checks.
 
@@ -230,9 +264,31 @@ class Checker:
             done = self.git(*arguments)
             if done.returncode != 0:
                 raise SystemExit(f"git {' '.join(arguments)} failed:\n{done.stdout}")
-        status, printed = self.run("cmake --preset dev && cmake --build --preset dev")
-        if status != 0:
-            raise SystemExit(f"the scratch copy does not build:\n{printed}")
+        self.hand_on_gtest_settings()
+
+    def hand_on_gtest_settings(self):
+        """The dev build's GoogleTest settings, for the scratch copy's builds, so that they need
+        no network where the dev build needed none: its own settings, and where it fetched
+        GoogleTest, the sources it fetched. Handed on as a first cache for each build tree."""
+        cache = self.build / "CMakeCache.txt"
+        if not cache.exists():
+            raise SystemExit(f"{self.build} has not been configured: build the dev preset first "
+                             "(cmake --preset dev && cmake --build --preset dev)")
+        settings = {}
+        for line in cache.read_text(encoding="utf-8").splitlines():
+            found = re.match(r"^([A-Za-z_]+):(\w+)=(.*)$", line)
+            if found and found.group(1) in GTEST_SETTINGS and found.group(3):
+                settings[found.group(1)] = (found.group(2), found.group(3))
+        fetched = self.build / "_deps" / "googletest-src"
+        if "FETCHCONTENT_SOURCE_DIR_GOOGLETEST" not in settings and fetched.is_dir():
+            settings["FETCHCONTENT_SOURCE_DIR_GOOGLETEST"] = ("PATH", str(fetched))
+        if not settings:
+            return
+        for tree in GTEST_TREES:
+            (self.project / "build" / tree).mkdir(parents=True)
+            (self.project / "build" / tree / "CMakeCache.txt").write_text(
+                "".join(f"{name}:{kind}={value}\n" for name, (kind, value) in settings.items()),
+                encoding="utf-8")
 
     def check_transcript(self):
         fences = [f for f in self.readme.section("What it shows") if f.info == "text"]
@@ -254,71 +310,120 @@ class Checker:
                                     f"tests/transcript.txt {len(expected_lines) - 1}")
 
     def try_it(self):
-        """The command that each experiment runs, the undo command, and the experiments."""
+        """Try it's command, its undo command, and its experiments: {number: parts}."""
         fences = self.readme.section("Try it")
-        shell = [f for f in fences if f.item is None and f.info in SHELL_FENCES]
+        shell = [f for f in fences if f.item is None and f.info in SHELL]
         if len(shell) < 2:
             raise SystemExit("README.md, Try it: expected two shell blocks last before the "
                              "experiments, the command to run and the one that undoes a change")
-        shell = shell[-2:]
-        experiments = {}
-        for fence in fences:
-            if fence.item is not None:
-                experiments.setdefault(fence.item, []).append(fence)
-        return commands_of(shell[0]), commands_of(shell[1]), experiments
+        experiments = {item: parts for (section, item), parts in self.readme.parts.items()
+                       if section == "Try it" and item is not None}
+        return commands_of(shell[-2]), commands_of(shell[-1]), experiments
+
+    def build_dev(self):
+        """The dev build that Try it and the debugger section start from, as the README's test
+        command leaves it (that command itself is checked with the others)."""
+        status, printed = self.run("cmake --preset dev && cmake --build --preset dev")
+        if status != 0:
+            raise SystemExit(f"the scratch copy's dev preset does not build:\n{printed[-3000:]}")
 
     def check_experiments(self):
         commands, undo, experiments = self.try_it()
+        self.build_dev()
+        for fence in self.readme.section("Try it"):
+            if fence.info == "diff" and fence.item is None:
+                self.problem(fence.where(), "a diff that is no experiment's: put it in a "
+                                            "numbered item, where it is checked")
         if not experiments:
             self.problem("README.md", "Try it has no experiments")
-        for number, fences in sorted(experiments.items()):
+        # What the unchanged copy prints, for each command that a quote is checked against.
+        baselines = {}
+
+        def baseline(command):
+            if command not in baselines:
+                status, printed = self.run_all([command] if command else commands)
+                if status != 0:
+                    self.problem("README.md", f"Try it: on the unchanged copy, "
+                                 f"{command or ' '.join(commands)} ends with status {status}:\n"
+                                 f"{printed[-1500:]}")
+                baselines[command] = printed
+            return baselines[command]
+
+        for fence in self.readme.section("Try it"):  # all before the first change
+            if fence.item is not None and fence.info == "text":
+                baseline(fence.command)
+        for number, parts in sorted(experiments.items()):
+            segments, before = [], []
+            for part in parts:
+                if part[0] == "fence" and part[1].info == "diff":
+                    segments.append((part[1], []))
+                elif segments:
+                    segments[-1][1].append(part)
+                else:
+                    before.append(part)
             what = f"Try it, experiment {number}"
-            diffs = [f for f in fences if f.info == "diff"]
-            if len(diffs) != 1:
-                self.problem(fences[0].where(), f"{what}: expected one diff block, not "
-                                                f"{len(diffs)}")
+            if not segments:
+                self.problem(f"README.md, {what}", "it has no diff block")
+            for part in before:
+                if part[0] == "fence":
+                    self.problem(part[1].where(), f"{what}: a block before the experiment's "
+                                                  "diff, which nothing checks")
+            for diff, after in segments:
+                self.check_experiment(what, diff, after, commands, undo, baseline)
+
+    def check_experiment(self, what, diff, after, commands, undo, baseline):
+        prose = " ".join(part[2].strip() for part in after if part[0] == "prose" and not part[3])
+        claims_builds = re.search(r"\bstill builds\b", prose) is not None
+        claims_no_build = re.search(r"\bdoes not build\b", prose) is not None
+        if claims_builds == claims_no_build:
+            self.problem(diff.where(), f"{what}: after its diff, say either \"still builds\" or "
+                                       "\"does not build\", and not both")
+            return
+        tests = None
+        if claims_builds:
+            tests = ("fail" if re.search(r"\bthe tests fail\b", prose)
+                     else "pass" if re.search(r"\bthe tests pass\b", prose) else None)
+            if tests is None:
+                self.problem(diff.where(), f"{what}: say whether \"the tests fail\" or \"the "
+                                           "tests pass\"")
+        patch = self.scratch / "experiment.diff"
+        patch.write_text("\n".join(diff.lines) + "\n", encoding="utf-8")
+        applied = self.git("apply", "--unidiff-zero", str(patch))  # hunks without context
+        if applied.returncode != 0:
+            self.problem(diff.where(), f"{what}: its diff no longer applies:\n"
+                                       f"{applied.stdout.rstrip()}")
+            return
+        status, printed = self.run_all(commands)
+        builds = self.run("cmake --build --preset dev")[0] == 0
+        if builds != claims_builds:
+            self.problem(diff.where(), f"{what}: the README says that it "
+                         f"{'still builds' if claims_builds else 'does not build'}, but it "
+                         f"{'builds' if builds else 'does not build'}")
+        elif tests is not None and (status != 0) != (tests == "fail"):
+            self.problem(diff.where(), f"{what}: the README says that the tests {tests}, but "
+                         f"{' '.join(commands)} ends with status {status}")
+        quotes = [part[1] for part in after if part[0] == "fence"]
+        if not quotes:
+            self.problem(diff.where(), f"{what}: it quotes nothing of what is printed")
+        for fence in quotes:
+            if fence.info != "text":
+                self.problem(fence.where(), f"{what}: a block of the kind \"{fence.info}\" "
+                                            "after a diff: quotes are text blocks")
                 continue
-            diff = diffs[0]
-            prose = " ".join(self.readme.prose.get(("Try it", number), []))
-            says_builds = re.search(r"\bstill builds\b", prose) is not None
-            says_fails = re.search(r"\bdoes not build\b", prose) is not None
-            if says_builds == says_fails:
-                self.problem(diff.where(), f"{what}: say either \"still builds\" or \"does not "
-                                           "build\", and not both")
-                continue
-            patch = self.scratch / f"experiment-{number}.diff"
-            patch.write_text("\n".join(diff.lines) + "\n", encoding="utf-8")
-            applied = self.git("apply", "--unidiff-zero", str(patch))  # hunks without context
-            if applied.returncode != 0:
-                self.problem(diff.where(), f"{what}: its diff no longer applies:\n"
-                                           f"{applied.stdout.rstrip()}")
-                continue
-            printed = ""
-            for command in commands:
-                printed += self.run(command)[1]
-            builds = self.run("cmake --build --preset dev")[0] == 0
-            if builds != says_builds:
-                self.problem(diff.where(), f"{what}: the README says that it "
-                             f"{'still builds' if says_builds else 'does not build'}, but it "
-                             f"{'builds' if builds else 'does not build'}")
-            quotes = [f for f in fences if f.info == "text" and f.lines]
-            if not quotes:
-                self.problem(diff.where(), f"{what}: it quotes nothing of what is printed")
-            for fence in quotes:
-                self.find_in_order(fence, printed, what)
-            for command in undo:
-                self.run(command)
-            left = self.git("status", "--porcelain").stdout
-            if left:
-                self.problem(diff.where(), f"{what}: the undo command ({'; '.join(undo)}) "
-                                           f"leaves changes behind:\n{left}")
-                self.git("checkout", "--", ".")
+            shown = self.run(fence.command)[1] if fence.command else printed
+            self.find_quote(fence, shown, baseline(fence.command), what)
+        self.run_all(undo)
+        left = self.git("status", "--porcelain").stdout
+        if left:
+            self.problem(diff.where(), f"{what}: the undo command ({'; '.join(undo)}) "
+                                       f"leaves changes behind:\n{left}")
+            self.git("checkout", "--", ".")
 
     def debugger(self):
         fences = self.readme.section("See it in a debugger")
-        shell = [f for f in fences if f.info in SHELL_FENCES]
+        shell = [f for f in fences if f.info in SHELL]
         sessions = [f for f in fences if f.info == "text"]
-        if len(shell) != 1 or not sessions:
+        if len(shell) != 1 or len(sessions) != 1 or len(fences) != 2:
             raise SystemExit("README.md, See it in a debugger: expected one shell block, which "
                              "starts gdb, and then the session as a text block")
         return shell[0], sessions[0]
@@ -330,177 +435,136 @@ class Checker:
         if not start:
             self.problem(shell.where(), "its last command does not start gdb")
             return
-        typed = [line[len("(gdb) "):] for line in session.lines if line.startswith("(gdb) ")]
+        typed = [line[len("(gdb) "):].strip() for line in session.lines
+                 if line.startswith("(gdb) ")]
+        script = [line.strip() for line in
+                  (self.source / "tests" / "debugger_session.gdb").read_text().splitlines()]
+        position = 0
+        for command in typed:  # the test's session is the README's
+            position = script.index(command, position) + 1 if command in script[position:] else -1
+            if position < 0:
+                self.problem(session.where(), f"See it in a debugger: `{command}`, and the "
+                             "commands after it, are not in tests/debugger_session.gdb in this "
+                             "order: the test runs another session than the README's")
+                break
+        self.build_dev()
         # gdb runs the session's commands in batch mode, as if typed at its prompt.
         batch = " ".join(["-batch", "-nx"] + [f"-ex {shlex.quote(c)}" for c in typed])
-        printed = ""
-        for command in commands[:-1]:
-            printed += self.run(command)[1]
+        printed = self.run_all(commands[:-1])[1]
         status, shown = self.run(f"{start.group(1)} {batch} {start.group(2)}", terminal=True,
                                  timeout=300)
-        printed += shown
         if status != 0:
             self.problem(shell.where(), f"gdb ended with status {status}:\n{shown[-2000:]}")
-        self.match_session(session, printed)
+        self.match_session(session, printed + shown)
 
     def match_session(self, session, printed):
-        """The session's lines in order, each address matched to one of gdb's, the same README
-        address always to the same gdb address and different ones to different ones."""
+        """The session's runs of lines between lines "..." (what was typed, `(gdb) ...`, is not
+        printed in batch mode) stand in gdb's output line after line, in order; each address
+        matched to one of gdb's, the same README address always to the same gdb address and
+        different ones to different ones."""
         lines = [line.rstrip() for line in printed.splitlines()]
+        runs, run = [], []
+        for offset, wanted in enumerate(session.lines + [ELIDED]):
+            if wanted.strip() == ELIDED:
+                if run:
+                    runs.append(run)
+                run = []
+            elif not wanted.startswith("(gdb) "):
+                run.append((f"{session.path}:{session.line + 1 + offset}", wanted.rstrip()))
+
+        def pattern(wanted):
+            return re.compile("".join("(0x[0-9a-f]+)" if ADDRESS.fullmatch(part)
+                                      else re.escape(part)
+                                      for part in re.split(r"(0x[0-9a-f]+)", wanted)))
+
         position, mapping = 0, {}
-        for offset, wanted in enumerate(session.lines):
-            if wanted.startswith("(gdb) ") or wanted.strip() in ("", ELIDED):
-                continue
-            where = f"{session.path}:{session.line + 1 + offset}"
-            addresses = ADDRESS.findall(wanted)
-            pattern = re.compile("".join(
-                "(0x[0-9a-f]+)" if ADDRESS.fullmatch(part) else re.escape(part)
-                for part in re.split(r"(0x[0-9a-f]+)", wanted.rstrip())))
-            for index in range(position, len(lines)):
-                found = pattern.fullmatch(lines[index])
-                if found:
+        for run in runs:
+            patterns = [pattern(wanted) for _, wanted in run]
+            for start in range(position, len(lines) - len(run) + 1):
+                found = [p.fullmatch(lines[start + i]) for i, p in enumerate(patterns)]
+                if all(found):
                     break
             else:
+                where, wanted = run[0]
                 closest = difflib.get_close_matches(wanted, lines[position:], n=1, cutoff=0.5)
-                self.problem(where, "See it in a debugger: this line is not in what gdb printed"
-                                    f" (or not in this order):\n      {wanted}\n"
+                self.problem(where, "See it in a debugger: these lines are not in what gdb "
+                                    "printed, one after the other, in this order (mark lines "
+                                    f"left out with \"...\"):\n      {wanted}\n"
                              + (f"    closest printed: {closest[0]}" if closest else ""))
                 return
-            position = index + 1
-            for readme_address, gdb_address in zip(addresses, found.groups()):
-                known = mapping.get(readme_address)
-                other = next((r for r, g in mapping.items()
-                              if g == gdb_address and r != readme_address), None)
-                if known is not None and known != gdb_address:
-                    self.problem(where, f"See it in a debugger: the README shows {readme_address}"
-                                        " here as on an earlier line, but gdb printed "
-                                        f"{known} there and {gdb_address} here:\n      "
-                                        f"{lines[index]}")
-                elif other is not None:
-                    self.problem(where, f"See it in a debugger: gdb printed {gdb_address} here "
-                                        f"and for the README's {other} earlier, but the README "
-                                        f"shows two different addresses:\n      {lines[index]}")
-                mapping[readme_address] = gdb_address
+            position = start + len(run)
+            for (where, wanted), match in zip(run, found):
+                for readme_address, gdb_address in zip(ADDRESS.findall(wanted), match.groups()):
+                    known = mapping.get(readme_address)
+                    other = next((r for r, g in mapping.items()
+                                  if g == gdb_address and r != readme_address), None)
+                    if known is not None and known != gdb_address:
+                        self.problem(where, f"See it in a debugger: the README shows "
+                                     f"{readme_address} here as on an earlier line, but gdb "
+                                     f"printed {known} there and {gdb_address} here")
+                    elif other is not None:
+                        self.problem(where, f"See it in a debugger: gdb printed {gdb_address} "
+                                     f"here and for the README's {other} earlier, but the "
+                                     "README shows two different addresses")
+                    mapping[readme_address] = gdb_address
 
     def check_commands(self):
-        """Every fenced shell command that the other checks do not run, in the order of the two
-        files, with these exceptions:
+        """Every shell command of the two files that the other checks do not run, in the order
+        of the two files, with these exceptions:
         - apt-get lines run as a simulation (apt-get install -s), which checks that every
           package they name exists, without installing anything or needing root;
         - commands of the Windows build under Wine (dev-mingw, wine), which this machine may
           lack, and the running of .ci/run itself: .ci/run runs them, so they must stand in it
-          word for word."""
-        for document in (self.readme, self.contributing):
-            for fence in document.fences:
-                if fence.info not in SHELL_FENCES | {"text", "diff"}:
-                    self.problem(fence.where(), f"a block of the kind \"{fence.info}\": mark it "
-                                                "sh, to have it run, or text or diff")
+          word for word;
+        - PowerShell lines, which no machine here runs: the hosted workflow runs them, so each
+          must stand in it word for word."""
         commands, undo, _ = self.try_it()
         elsewhere = set(commands + undo + commands_of(self.debugger()[0]))
         ci = (self.source / ".ci" / "run").read_text(encoding="utf-8")
+        workflow_file = self.source / WORKFLOW
+        workflow = ({re.sub(r"^(- )?(run: )?", "", line.strip()) for line in
+                     workflow_file.read_text(encoding="utf-8").splitlines()}
+                    if workflow_file.exists() else set())
         for document in (self.readme, self.contributing):
-            for fence in (f for f in document.fences if f.info in SHELL_FENCES):
-                for command in commands_of(fence):
-                    if command in elsewhere:
-                        continue
-                    plain = re.sub(r"^sudo ", "", command)
-                    if re.match(r"^apt-get install ", plain):
-                        status, printed = self.run(plain.replace("apt-get install",
-                                                                 "apt-get install -s", 1))
-                    elif re.match(r"^apt-get update\b", plain):
-                        status, printed = (0, "") if "apt-get update" in ci else (1, "")
-                    elif re.search(r"dev-mingw|\bwine\b|\.ci/run", plain):
-                        status = 0 if plain in ci or re.search(r"\.ci/run\b", plain) else 1
-                        printed = "it does not stand in .ci/run, word for word"
-                    else:
-                        status, printed = self.run(plain)
-                    if status != 0:
-                        self.problem(fence.where(), f"this command failed:\n      {command}\n"
-                                                    f"{printed[-1500:]}")
+            for fence in document.fences:
+                if fence.info not in KINDS:
+                    self.problem(fence.where(), f"a block of the kind \"{fence.info}\": mark it "
+                                                f"one of {', '.join(sorted(KINDS))}")
+                elif fence.info == "powershell":
+                    for line in (line.strip() for line in fence.lines):
+                        if line and line not in workflow:
+                            self.problem(fence.where(), f"this PowerShell line does not stand "
+                                         f"in {WORKFLOW}, which runs it:\n      {line}")
+                elif fence.info in SHELL:
+                    for command in commands_of(fence):
+                        if command not in elsewhere:
+                            self.check_command(fence, command, ci)
+                    self.check_left_behind(fence)
 
-    def check_tables(self):
-        listed = subprocess.run(["ctest", "-N", "--test-dir", str(self.build)], env=self.env,
-                                stdout=subprocess.PIPE, text=True, check=True).stdout
-        tests = re.findall(r"^\s*Test\s+#\d+: (\S+)", listed, re.MULTILINE)
-        rows = self.table("What the tests cover")
-        names = {name: row for row in rows for name in re.findall(r"`([^`]+)`", row[1][0])}
-        for name, (line, _) in names.items():
-            if not any(t == name or t.startswith(name + "/") for t in tests):
-                self.problem(f"CONTRIBUTING.md:{line}", f"no test is named {name}")
-        for test in tests:
-            if not any(test == n or test.startswith(n + "/") for n in names):
-                self.problem("CONTRIBUTING.md", f"the table of tests does not name {test}")
-        ci = (self.source / ".ci" / "run").read_text(encoding="utf-8")
-        steps = [s for s in ci_steps(ci) if not s.startswith("installing")]
-        gates = [re.sub(r"`", "", row[1][0]) for row in self.table("Gates")]
-        for number, (step, gate) in enumerate(zip(steps, gates)):
-            if step != gate:
-                self.problem("CONTRIBUTING.md", f"the table of gates differs from .ci/run at "
-                                                f"step {number + 1}:\n      .ci/run: {step}\n"
-                                                f"      table:   {gate}")
-                break
+    def check_command(self, fence, command, ci):
+        plain = re.sub(r"^sudo ", "", command)
+        if re.match(r"^apt-get install ", plain):
+            status, printed = self.run(plain.replace("apt-get install", "apt-get install -s", 1))
+        elif re.match(r"^apt-get update\b", plain):
+            status, printed = (0, "") if "apt-get update" in ci else (1, "")
+        elif re.search(r"dev-mingw|\bwine\b|\.ci/run", plain):
+            status = 0 if plain in ci or re.search(r"\.ci/run\b", plain) else 1
+            printed = "it does not stand in .ci/run, word for word"
         else:
-            if len(steps) != len(gates):
-                self.problem("CONTRIBUTING.md", f"the table of gates has {len(gates)} rows, "
-                                                f".ci/run {len(steps)} steps")
+            status, printed = self.run(plain)
+        if status != 0:
+            self.problem(fence.where(), f"this command failed:\n      {command}\n"
+                                        f"{printed[-1500:]}")
 
-        files = self.project_files()
-        paths = [(line, path) for line, cells in self.table("Layout")
-                 for path in re.findall(r"`([^`]+)`", cells[0])]
-        for line, path in paths:
-            if not (self.source / path).exists():
-                self.problem(f"CONTRIBUTING.md:{line}", f"there is no {path}")
-        for name in files:
-            if not any(name == p or (p.endswith("/") and name.startswith(p)) for _, p in paths):
-                self.problem("CONTRIBUTING.md", f"the layout does not name {name}")
-
-    def project_files(self):
-        """The files that git tracks, or would: those it does not ignore."""
-        listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"],
-                                cwd=self.source, stdout=subprocess.PIPE, text=True, check=False)
-        if listed.returncode == 0:
-            return [name for name in listed.stdout.splitlines() if (self.source / name).exists()]
-        return [str(path.relative_to(self.source)) for path in self.source.rglob("*")
-                if path.is_file() and path.relative_to(self.source).parts[0] not in
-                {"build", ".git", "compile_commands.json"}]
-
-    def table(self, title):
-        """The rows of the first table under a "## " heading of CONTRIBUTING.md, without its
-        header: (line number, cells)."""
-        rows, inside = [], False
-        for number, line in enumerate(self.contributing.text.splitlines(), start=1):
-            if line.startswith("## "):
-                if inside:
-                    break
-                inside = line[3:].strip() == title
-            elif inside and line.startswith("|"):
-                cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-                rows.append((number, cells))
-            elif inside and rows:
-                break
-        if len(rows) < 3:
-            raise SystemExit(f"CONTRIBUTING.md has no table under \"## {title}\"")
-        return rows[2:]
-
-
-def ci_steps(text):
-    """The titles of .ci/run's steps in the order they run, a loop's once for each value."""
-    steps, loop = [], None
-    for line in text.splitlines():
-        line = line.strip()
-        opening = re.match(r'^for (\w+) in (.+); do$', line)
-        if opening:
-            loop = (opening.group(1), opening.group(2).split(), [])
-            continue
-        if loop is not None and line == "done":
-            name, values, titles = loop
-            steps += [t.replace("$" + name, v) for v in values for t in titles]
-            loop = None
-            continue
-        step = re.match(r'^step "([^"]*)"', line)
-        if step:
-            (loop[2] if loop is not None else steps).append(step.group(1))
-    return [s for s in steps if s != "all gates passed"]
+    def check_left_behind(self, fence):
+        """The paths that the paragraph after a block names, in backticks (`~/...`, `build/...`),
+        are there once the block has run."""
+        for path in re.findall(r"`((?:~|build)/[^`\s]*)`", " ".join(fence.after)):
+            where = (self.scratch / "home" / path[2:] if path.startswith("~/")
+                     else self.project / path)
+            if not where.exists():
+                self.problem(fence.where(), f"the text after this block names {path}, which "
+                                            "is not there once the block has run")
 
 
 def main():
@@ -508,8 +572,8 @@ def main():
     parser.add_argument("--source", type=Path, required=True)
     parser.add_argument("--scratch", type=Path, required=True)
     parser.add_argument("--build", type=Path, required=True)
-    parser.add_argument("check", choices=["scratch", "transcript", "experiments", "debugger",
-                                          "commands", "tables"])
+    parser.add_argument("check", choices=["scratch", "commands", "transcript", "experiments",
+                                          "debugger"])
     arguments = parser.parse_args()
     checker = Checker(arguments.source.resolve(), arguments.scratch.resolve(),
                       arguments.build.resolve())
