@@ -1,5 +1,6 @@
 # Installs the build into PREFIX and checks that PREFIX/PROGRAM, run through EMULATOR if one is
-# given, prints the expected transcript with LINE_END (LF or CRLF) at the end of each line.
+# given, prints the expected transcript with LINE_END (LF or CRLF) at the end of each line. With
+# RUN_ROW, a command of program_settings.py, the program runs as that row instead.
 
 file(REMOVE_RECURSE "${PREFIX}")
 
@@ -13,6 +14,16 @@ endif()
 set(program "${PREFIX}/${PROGRAM}")
 if(NOT EXISTS "${program}")
   message(FATAL_ERROR "cmake --install did not put ${PROGRAM} in ${PREFIX}")
+endif()
+
+if(RUN_ROW)
+  execute_process(COMMAND ${RUN_ROW} -- ${EMULATOR} "${program}" RESULT_VARIABLE result
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed ${PROGRAM}, run as the plain row of the settings:\n"
+                        "${output}")
+  endif()
+  return()
 endif()
 
 execute_process(

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -7,9 +8,13 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "lesson.hpp"
 
@@ -85,24 +90,58 @@ std::string transcript()
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-TEST(WholeRun, PrintsTheTranscriptAndReturnsZero)
+// Whether main started a process that was still running when it returned. In process, that
+// process is a copy of this test program: it is waited for (up to 20 s), so that it is gone when
+// the tests end.
+bool waitedForProcessesLeftRunning()
 {
-    const Recording recording;
+#ifdef _WIN32
+    return false;
+#else
+    bool waited = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // 0: a child still runs; a pid: one has ended, and is reaped; -1: none is left. (WNOHANG is
+    // sys/wait.h's, which glibc defines in an internal header that <cstdlib> includes first.)
+    while (::waitpid(-1, nullptr, WNOHANG) >= 0 && // NOLINT(misc-include-cleaner)
+           std::chrono::steady_clock::now() < deadline) {
+        waited = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return waited;
+#endif
+}
+
+// Each test runs the program's main once, with std::cout recorded.
+class WholeRun : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        EXPECT_FALSE(waitedForProcessesLeftRunning())
+            << "main must not start a process, nor leave one running";
+    }
+
+    [[nodiscard]] const Recorder &recorder() const { return recording_.recorder(); }
+
+private:
+    Recording recording_;
+};
+
+TEST_F(WholeRun, PrintsTheTranscriptAndReturnsZero)
+{
     const int status = squareDemoMain();
 
     EXPECT_EQ(status, 0) << "main must return 0: the program always ends with exit status 0";
-    EXPECT_EQ(recording.recorder().text(), transcript())
+    EXPECT_EQ(recorder().text(), transcript())
         << "the program must print tests/transcript.txt, character for character";
 }
 
 // Lines 2, 4, 5 and 6 end with std::endl, which ends the line and flushes; lines 1 and 3 end
 // with a "\n" inside a literal, which only ends it.
-TEST(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
+TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
 {
-    const Recording recording;
     squareDemoMain();
 
-    EXPECT_EQ(recording.recorder().flushedAt(), (std::vector<std::size_t>{58, 83, 108, 133}))
+    EXPECT_EQ(recorder().flushedAt(), (std::vector<std::size_t>{58, 83, 108, 133}))
         << "std::endl ends a line and flushes, \"\\n\" only ends it: the program must flush "
            "exactly at the ends of lines 2, 4, 5 and 6, after characters 58, 83, 108 and 133";
 }
