@@ -1,5 +1,6 @@
 #include "lesson.hpp"
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -25,7 +26,30 @@ const char *howItReceives([[maybe_unused]] Result (*function)(Parameter))
     }
 }
 
+// main may take no parameters, or the argument count and vector (and the environment): the
+// program's choice.
+template <typename Main> int callMain(Main *function)
+{
+    if constexpr (std::is_invocable_v<Main>) {
+        return function();
+    } else {
+        std::array<char, sizeof "square_demo"> name{"square_demo"};
+        std::array<char *, 2> argv{name.data(), nullptr};
+        if constexpr (std::is_invocable_v<Main, int, char **>) {
+            return function(1, argv.data());
+        } else {
+            std::array<char *, 1> envp{nullptr};
+            return function(1, argv.data(), envp.data());
+        }
+    }
+}
+
 } // namespace
+
+int runMain()
+{
+    return callMain(squareDemoMain);
+}
 
 const char *howSquareByValReceives()
 {

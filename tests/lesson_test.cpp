@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -62,25 +63,34 @@ private:
     std::vector<std::size_t> flushedAt_;
 };
 
-// Puts a Recorder in std::cout's place for as long as it lives, and leaves std::cout as it was.
+// Puts a Recorder in std::cout's place, and nothing to read in std::cin's (as from an empty
+// file), for as long as it lives; then leaves both streams as they were.
 class Recording {
 public:
-    Recording() : original_(std::cout.rdbuf(&recorder_)), flags_(std::cout.flags()) {}
+    Recording()
+        : output_(std::cout.rdbuf(&recorder_)), input_(std::cin.rdbuf(&nothing_)),
+          flags_(std::cout.flags())
+    {
+    }
     Recording(const Recording &) = delete;
     Recording &operator=(const Recording &) = delete;
     Recording(Recording &&) = delete;
     Recording &operator=(Recording &&) = delete;
     ~Recording()
     {
-        std::cout.rdbuf(original_);
+        std::cout.rdbuf(output_);
+        std::cin.rdbuf(input_);
         std::cout.flags(flags_);
         std::cout.clear();
+        std::cin.clear();
     }
     [[nodiscard]] const Recorder &recorder() const { return recorder_; }
 
 private:
     Recorder recorder_;
-    std::streambuf *original_;
+    std::stringbuf nothing_;
+    std::streambuf *output_;
+    std::streambuf *input_;
     std::ios_base::fmtflags flags_;
 };
 
@@ -128,7 +138,7 @@ private:
 
 TEST_F(WholeRun, PrintsTheTranscriptAndReturnsZero)
 {
-    const int status = squareDemoMain();
+    const int status = runMain();
 
     EXPECT_EQ(status, 0) << "main must return 0: the program always ends with exit status 0";
     EXPECT_EQ(recorder().text(), transcript())
@@ -139,7 +149,7 @@ TEST_F(WholeRun, PrintsTheTranscriptAndReturnsZero)
 // with a "\n" inside a literal, which only ends it.
 TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
 {
-    squareDemoMain();
+    runMain();
 
     EXPECT_EQ(recorder().flushedAt(), (std::vector<std::size_t>{58, 83, 108, 133}))
         << "std::endl ends a line and flushes, \"\\n\" only ends it: the program must flush "

@@ -325,9 +325,10 @@ def run_row(row, command, expected, time_limit):
         if streams.reader is not None:
             got = b"".join(pieces[streams.reader])
             if got != expected:
-                failures.append(f"standard output ({row.stdout}) got {len(got)} bytes, not the "
-                                f"transcript's {len(expected)} (- expected, + got):\n"
-                                + difference(expected, got))
+                sizes = (f"{len(got)} bytes, not the transcript's {len(expected)}"
+                         if len(got) != len(expected) else "another text than the transcript")
+                failures.append(f"standard output ({row.stdout}) got {sizes} (- expected, + got):"
+                                "\n" + difference(expected, got))
             if row.stdout == "packets":
                 ends = list(itertools.accumulate(len(packet) for packet in pieces[streams.reader]))
                 if ends != FLUSHED_AT:
