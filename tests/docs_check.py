@@ -34,6 +34,10 @@ KINDS = SHELL | {"text", "diff", "powershell"}
 ADDRESS = re.compile(r"0x[0-9a-f]+")
 ELIDED = "..."  # a quoted line that stands for lines left out
 WORKFLOW = Path(".github/workflows/ci.yml")
+# What a quote may name, in a comment before it, as the command whose output it quotes.
+PRESET_BUILD = re.compile(r"cmake --preset ([\w-]+) && cmake --build --preset \1")
+# Lines that any change prints, and so show nothing of what it did.
+BUILD_PROGRESS = re.compile(r"^\[ *\d+%\] ")
 # Build trees that the checks configure in the scratch copy, and that get the dev build's
 # GoogleTest settings.
 GTEST_TREES = ("dev", "dev-clang")
@@ -248,9 +252,10 @@ class Checker:
                          f"tools printed, where the README has it:\n      {line}\n{found}")
             return
         unchanged = {line.rstrip() for line in baseline.splitlines()}
-        if all(line in unchanged for run in runs for _, line in run):
-            self.problem(fence.where(), f"{what}: the unchanged program prints every line of "
-                                        "this quote too, so it shows nothing of the change")
+        if all(line in unchanged or BUILD_PROGRESS.match(line) for run in runs for _, line in run):
+            self.problem(fence.where(), f"{what}: the unchanged copy prints every line of this "
+                                        "quote too (or it is a build's progress line), so it "
+                                        "shows nothing of the change")
 
     # The checks.
 
@@ -331,9 +336,9 @@ class Checker:
         commands, undo, experiments = self.try_it()
         self.build_dev()
         for fence in self.readme.section("Try it"):
-            if fence.info == "diff" and fence.item is None:
-                self.problem(fence.where(), "a diff that is no experiment's: put it in a "
-                                            "numbered item, where it is checked")
+            if fence.info in ("diff", "text") and fence.item is None:
+                self.problem(fence.where(), f"a {fence.info} block that is no experiment's: put "
+                                            "it in a numbered item, where it is checked")
         if not experiments:
             self.problem("README.md", "Try it has no experiments")
         # What the unchanged copy prints, for each command that a quote is checked against.
@@ -381,11 +386,13 @@ class Checker:
             return
         tests = None
         if claims_builds:
-            tests = ("fail" if re.search(r"\bthe tests fail\b", prose)
-                     else "pass" if re.search(r"\bthe tests pass\b", prose) else None)
-            if tests is None:
-                self.problem(diff.where(), f"{what}: say whether \"the tests fail\" or \"the "
-                                           "tests pass\"")
+            said = [outcome for outcome in ("fail", "pass")
+                    if re.search(rf"\bthe tests {outcome}\b", prose)]
+            if len(said) != 1:
+                self.problem(diff.where(), f"{what}: say either \"the tests fail\" or \"the "
+                                           "tests pass\", and not both")
+            else:
+                tests = said[0]
         patch = self.scratch / "experiment.diff"
         patch.write_text("\n".join(diff.lines) + "\n", encoding="utf-8")
         applied = self.git("apply", "--unidiff-zero", str(patch))  # hunks without context
@@ -406,6 +413,11 @@ class Checker:
         if not quotes:
             self.problem(diff.where(), f"{what}: it quotes nothing of what is printed")
         for fence in quotes:
+            if fence.command and not PRESET_BUILD.fullmatch(fence.command):
+                self.problem(fence.where(), f"{what}: the command named before this quote, "
+                             f"{fence.command}, is not a preset's configure and build "
+                             "(cmake --preset P && cmake --build --preset P)")
+                continue
             if fence.info != "text":
                 self.problem(fence.where(), f"{what}: a block of the kind \"{fence.info}\" "
                                             "after a diff: quotes are text blocks")
@@ -437,16 +449,12 @@ class Checker:
             return
         typed = [line[len("(gdb) "):].strip() for line in session.lines
                  if line.startswith("(gdb) ")]
-        script = [line.strip() for line in
-                  (self.source / "tests" / "debugger_session.gdb").read_text().splitlines()]
-        position = 0
-        for command in typed:  # the test's session is the README's
-            position = script.index(command, position) + 1 if command in script[position:] else -1
-            if position < 0:
-                self.problem(session.where(), f"See it in a debugger: `{command}`, and the "
-                             "commands after it, are not in tests/debugger_session.gdb in this "
-                             "order: the test runs another session than the README's")
-                break
+        script = session_of(self.source / "tests" / "debugger_session.gdb")
+        if typed != script:  # the test's session is the README's
+            self.problem(session.where(), "See it in a debugger: the README types "
+                         f"{'; '.join(typed)}, but tests/debugger_session.gdb runs "
+                         f"{'; '.join(script)}: the test checks another session than the "
+                         "README's")
         self.build_dev()
         # gdb runs the session's commands in batch mode, as if typed at its prompt.
         batch = " ".join(["-batch", "-nx"] + [f"-ex {shlex.quote(c)}" for c in typed])
@@ -480,13 +488,18 @@ class Checker:
         position, mapping = 0, {}
         for run in runs:
             patterns = [pattern(wanted) for _, wanted in run]
+            best, matched = position, 0  # where most of the run's first lines stand
             for start in range(position, len(lines) - len(run) + 1):
                 found = [p.fullmatch(lines[start + i]) for i, p in enumerate(patterns)]
                 if all(found):
                     break
+                count = next(i for i, f in enumerate(found) if not f)
+                if count > matched:
+                    best, matched = start, count
             else:
-                where, wanted = run[0]
-                closest = difflib.get_close_matches(wanted, lines[position:], n=1, cutoff=0.5)
+                where, wanted = run[matched]
+                closest = difflib.get_close_matches(wanted, lines[best + matched:], n=1,
+                                                    cutoff=0.5)
                 self.problem(where, "See it in a debugger: these lines are not in what gdb "
                                     "printed, one after the other, in this order (mark lines "
                                     f"left out with \"...\"):\n      {wanted}\n"
@@ -521,10 +534,8 @@ class Checker:
         commands, undo, _ = self.try_it()
         elsewhere = set(commands + undo + commands_of(self.debugger()[0]))
         ci = (self.source / ".ci" / "run").read_text(encoding="utf-8")
-        workflow_file = self.source / WORKFLOW
-        workflow = ({re.sub(r"^(- )?(run: )?", "", line.strip()) for line in
-                     workflow_file.read_text(encoding="utf-8").splitlines()}
-                    if workflow_file.exists() else set())
+        ci_lines = re.sub(r"\\\n\s*", " ", ci).splitlines()  # continuations joined
+        workflow = powershell_lines(self.source / WORKFLOW)
         for document in (self.readme, self.contributing):
             for fence in document.fences:
                 if fence.info not in KINDS:
@@ -532,24 +543,32 @@ class Checker:
                                                 f"one of {', '.join(sorted(KINDS))}")
                 elif fence.info == "powershell":
                     for line in (line.strip() for line in fence.lines):
-                        if line and line not in workflow:
+                        if "&&" in line:
+                            self.problem(fence.where(), "Windows PowerShell 5.1 has no &&: one "
+                                         f"command a line:\n      {line}")
+                        elif line and line not in workflow:
                             self.problem(fence.where(), f"this PowerShell line does not stand "
-                                         f"in {WORKFLOW}, which runs it:\n      {line}")
+                                         f"in a PowerShell job of {WORKFLOW}, which runs it:\n"
+                                         f"      {line}")
                 elif fence.info in SHELL:
                     for command in commands_of(fence):
                         if command not in elsewhere:
-                            self.check_command(fence, command, ci)
+                            self.check_command(fence, command, ci, ci_lines)
                     self.check_left_behind(fence)
 
-    def check_command(self, fence, command, ci):
+    def check_command(self, fence, command, ci, ci_lines):
         plain = re.sub(r"^sudo ", "", command)
         if re.match(r"^apt-get install ", plain):
             status, printed = self.run(plain.replace("apt-get install", "apt-get install -s", 1))
         elif re.match(r"^apt-get update\b", plain):
             status, printed = (0, "") if "apt-get update" in ci else (1, "")
+        elif re.fullmatch(r"(CI=\S+ )?bash \.ci/run( </dev/null)?", plain):
+            status, printed = 0, ""  # what runs this check
         elif re.search(r"dev-mingw|\bwine\b|\.ci/run", plain):
-            status = 0 if plain in ci or re.search(r"\.ci/run\b", plain) else 1
-            printed = "it does not stand in .ci/run, word for word"
+            # A line of .ci/run, continuations joined, is this command, maybe redirected.
+            stands = any(line.strip() == plain or line.strip().startswith(plain + " ")
+                         for line in ci_lines)
+            status, printed = (0 if stands else 1), "it is no line of .ci/run, word for word"
         else:
             status, printed = self.run(plain)
         if status != 0:
@@ -565,6 +584,44 @@ class Checker:
             if not where.exists():
                 self.problem(fence.where(), f"the text after this block names {path}, which "
                                             "is not there once the block has run")
+
+
+def session_of(script):
+    """The commands of a gdb command file that a learner would type: all but its settings
+    (set), its checks (if ... end) and what it says (echo, printf)."""
+    commands, depth = [], 0
+    for line in (line.strip() for line in script.read_text(encoding="utf-8").splitlines()):
+        if not line or line.startswith("#"):
+            continue
+        word = line.split()[0]
+        if word in ("if", "while"):
+            depth += 1
+        elif word == "end":
+            depth -= 1
+        elif depth == 0 and word not in ("set", "echo", "printf"):
+            commands.append(line)
+    return commands
+
+
+def powershell_lines(workflow):
+    """The lines of the workflow's jobs that run in Windows PowerShell (shell: powershell), each
+    without its indentation and without a leading "run: "."""
+    if not workflow.exists():
+        return set()
+    jobs, job = [], None
+    inside = False
+    for line in workflow.read_text(encoding="utf-8").splitlines():
+        if re.match(r"^jobs:\s*$", line):
+            inside = True
+        elif inside and re.match(r"^  [\w-]+:\s*$", line):
+            job = []
+            jobs.append(job)
+        elif inside and re.match(r"^\S", line):
+            inside, job = False, None
+        elif job is not None:
+            job.append(line.strip())
+    return {re.sub(r"^(- )?(run: )?", "", line) for job in jobs
+            if "shell: powershell" in job for line in job}
 
 
 def main():
