@@ -37,7 +37,7 @@ WORKFLOW = Path(".github/workflows/ci.yml")
 # What a quote may name, in a comment before it, as the command whose output it quotes.
 PRESET_BUILD = re.compile(r"cmake --preset ([\w-]+) && cmake --build --preset \1")
 # What .ci/run may add to a command that the docs show: where its output goes.
-REDIRECTIONS = re.compile(r"(\s+\d?>>?\S+)+")
+REDIRECTIONS = re.compile(r"(\s+\d?>>?\S+)*")
 # Lines that any change prints, and so show nothing of what it did.
 BUILD_PROGRESS = re.compile(r"^\[ *\d+%\] ")
 # Build trees that the checks configure in the scratch copy, and that get the dev build's
@@ -568,8 +568,8 @@ class Checker:
             status, printed = 0, ""  # what runs this check
         elif re.search(r"dev-mingw|\bwine\b|\.ci/run", plain):
             # A line of .ci/run, continuations joined, is this command, maybe redirected.
-            stands = any(line.strip() == plain or (line.strip().startswith(plain + " ") and
-                                                   REDIRECTIONS.fullmatch(line.strip()[len(plain):]))
+            stands = any(line.strip().startswith(plain)
+                         and REDIRECTIONS.fullmatch(line.strip()[len(plain):])
                          for line in ci_lines)
             status, printed = (0 if stands else 1), "it is no line of .ci/run, word for word"
         else:
