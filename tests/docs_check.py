@@ -141,15 +141,16 @@ def commands_of(fence):
     return commands
 
 
-def runs_of(fence):
-    """A quote's runs of lines between lines "...", each line with its line number."""
+def runs_of(fence, skipped=None):
+    """A quote's runs of lines between lines "...", each line with its line number, without
+    the lines that skipped (a pattern) matches."""
     runs, run = [], []
     for offset, quoted in enumerate(fence.lines + [ELIDED]):
         if quoted.strip() == ELIDED:
             if run:
                 runs.append(run)
             run = []
-        else:
+        elif not (skipped and skipped.match(quoted)):
             run.append((fence.line + 1 + offset, quoted.rstrip()))
     return runs
 
@@ -473,14 +474,8 @@ class Checker:
         matched to one of gdb's, the same README address always to the same gdb address and
         different ones to different ones."""
         lines = [line.rstrip() for line in printed.splitlines()]
-        runs, run = [], []
-        for offset, wanted in enumerate(session.lines + [ELIDED]):
-            if wanted.strip() == ELIDED:
-                if run:
-                    runs.append(run)
-                run = []
-            elif not wanted.startswith("(gdb) "):
-                run.append((f"{session.path}:{session.line + 1 + offset}", wanted.rstrip()))
+        runs = [[(f"{session.path}:{number}", wanted) for number, wanted in run]
+                for run in runs_of(session, re.compile(r"\(gdb\) "))]
 
         def pattern(wanted):
             return re.compile("".join("(0x[0-9a-f]+)" if ADDRESS.fullmatch(part)
