@@ -1,11 +1,13 @@
 #include "lesson.hpp"
 
 #include <array>
+#include <csignal> // IWYU pragma: keep
 #include <cstdint>
+#include <iostream> // IWYU pragma: keep
 #include <type_traits>
 
 // The program's own source, with its main renamed so that GoogleTest's runs. Its headers are
-// already in, so the rename reaches only the program's code.
+// already in (above), so the rename reaches only the program's code.
 #define main squareDemoMain
 #include "square_demo.cpp" // NOLINT(bugprone-suspicious-include)
 #undef main
