@@ -40,9 +40,7 @@ PRESET_BUILD = re.compile(r"cmake --preset ([\w-]+) && cmake --build --preset \1
 REDIRECTIONS = re.compile(r"(\s+\d?>>?\S+)*")
 # Lines that any change prints, and so show nothing of what it did.
 BUILD_PROGRESS = re.compile(r"^\[ *\d+%\] ")
-# Build trees that the checks configure in the scratch copy, and that get the dev build's
-# GoogleTest settings.
-GTEST_TREES = ("dev", "dev-clang")
+# What of the dev build's cache says where GoogleTest comes from.
 GTEST_SETTINGS = ("FETCHCONTENT_SOURCE_DIR_GOOGLETEST", "CMAKE_DISABLE_FIND_PACKAGE_GTest",
                   "FETCHCONTENT_FULLY_DISCONNECTED", "SQUARE_DEMO_GTEST_URL", "GTest_DIR")
 
@@ -277,7 +275,8 @@ class Checker:
     def hand_on_gtest_settings(self):
         """The dev build's GoogleTest settings, for the scratch copy's builds, so that they need
         no network where the dev build needed none: its own settings, and where it fetched
-        GoogleTest, the sources it fetched. Handed on as a first cache for each build tree."""
+        GoogleTest, the sources it fetched. Handed on as a first cache for each build tree that
+        the docs' commands name."""
         cache = self.build / "CMakeCache.txt"
         if not cache.exists():
             raise SystemExit(f"{self.build} has not been configured: build the dev preset first "
@@ -292,9 +291,14 @@ class Checker:
             settings["FETCHCONTENT_SOURCE_DIR_GOOGLETEST"] = ("PATH", str(fetched))
         if not settings:
             return
-        for tree in GTEST_TREES:
-            (self.project / "build" / tree).mkdir(parents=True)
-            (self.project / "build" / tree / "CMakeCache.txt").write_text(
+        shown = " ".join(" ".join(f.lines) if f.info in SHELL else f.command or ""
+                         for document in (self.readme, self.contributing)
+                         for f in document.fences)
+        trees = ({f"build/{name}" for name in re.findall(r"cmake --preset[ =]([\w-]+)", shown)}
+                 | set(re.findall(r"-B ?(build/[\w./-]+)", shown)))
+        for tree in sorted(trees):
+            (self.project / tree).mkdir(parents=True, exist_ok=True)
+            (self.project / tree / "CMakeCache.txt").write_text(
                 "".join(f"{name}:{kind}={value}\n" for name, (kind, value) in settings.items()),
                 encoding="utf-8")
 
