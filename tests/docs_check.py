@@ -342,6 +342,9 @@ class Checker:
     def check_experiments(self):
         commands, undo, experiments = self.try_it()
         self.build_dev()
+        # One job at a time, as a build runs by default: the output of parallel jobs comes in
+        # no fixed order, and a quote may interleave with another job's.
+        self.env["CMAKE_BUILD_PARALLEL_LEVEL"] = "1"
         for fence in self.readme.section("Try it"):
             if fence.info in ("diff", "text") and fence.item is None:
                 self.problem(fence.where(), f"a {fence.info} block that is no experiment's: put "
