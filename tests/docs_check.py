@@ -227,19 +227,10 @@ class Checker:
         lines = [line.rstrip() for line in printed.splitlines()]
         position = 0
         for run in runs:
-            wanted = [line for _, line in run]
-            best, matched = None, 0  # where the run starts, or where most of its lines stand
-            for index in range(position, len(lines)):
-                count = 0
-                while (count < len(wanted) and index + count < len(lines)
-                       and lines[index + count] == wanted[count]):
-                    count += 1
-                if count > matched:
-                    best, matched = index, count
-                if count == len(wanted):
-                    break
-            if matched == len(wanted):
-                position = best + len(wanted)
+            best, found, matched = locate([re.compile(re.escape(line)) for _, line in run],
+                                          lines, position)
+            if found:
+                position = best + len(run)
                 continue
             number, line = run[matched]
             if matched == 0:
@@ -491,16 +482,8 @@ class Checker:
 
         position, mapping = 0, {}
         for run in runs:
-            patterns = [pattern(wanted) for _, wanted in run]
-            best, matched = position, 0  # where most of the run's first lines stand
-            for start in range(position, len(lines) - len(run) + 1):
-                found = [p.fullmatch(lines[start + i]) for i, p in enumerate(patterns)]
-                if all(found):
-                    break
-                count = next(i for i, f in enumerate(found) if not f)
-                if count > matched:
-                    best, matched = start, count
-            else:
+            best, found, matched = locate([pattern(wanted) for _, wanted in run], lines, position)
+            if not found:
                 where, wanted = run[matched]
                 closest = difflib.get_close_matches(wanted, lines[best + matched:], n=1,
                                                     cutoff=0.5)
@@ -509,7 +492,7 @@ class Checker:
                                     f"left out with \"...\"):\n      {wanted}\n"
                              + (f"    closest printed: {closest[0]}" if closest else ""))
                 return
-            position = start + len(run)
+            position = best + len(run)
             for (where, wanted), match in zip(run, found):
                 for readme_address, gdb_address in zip(ADDRESS.findall(wanted), match.groups()):
                     known = mapping.get(readme_address)
@@ -589,6 +572,25 @@ class Checker:
             if not where.exists():
                 self.problem(fence.where(), f"the text after this block names {path}, which "
                                             "is not there once the block has run")
+
+
+def locate(patterns, lines, position):
+    """Where the patterns match lines one after the other, from position on: (start, matches,
+    their number). Where they match nowhere, (where most of the first ones match, None, how
+    many do)."""
+    best, matched = position, 0
+    for start in range(position, len(lines)):
+        matches = []
+        for pattern, line in zip(patterns, lines[start:]):
+            match = pattern.fullmatch(line)
+            if not match:
+                break
+            matches.append(match)
+        if len(matches) == len(patterns):
+            return start, matches, len(matches)
+        if len(matches) > matched:
+            best, matched = start, len(matches)
+    return best, None, matched
 
 
 def session_of(script):
