@@ -8,8 +8,9 @@
 
 include(FetchContent)
 
-set(SQUARE_DEMO_GTEST_URL
-    "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz"
+set(square_demo_gtest_release_url
+    "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz")
+set(SQUARE_DEMO_GTEST_URL "${square_demo_gtest_release_url}"
     CACHE STRING "Where to fetch GoogleTest 1.12.1's release archive from, if none is installed")
 # The hash is part of the code, not of the cache: whatever the URL, only this archive is built.
 set(square_demo_gtest_sha256 81964fe578e9bd7c94dfdb09c8e4d6e6759e19967e397dbea48d1c10e45d0df2)
@@ -17,6 +18,22 @@ set(square_demo_gtest_sha256 81964fe578e9bd7c94dfdb09c8e4d6e6759e19967e397dbea48
 # An installed GoogleTest comes first, unless CMAKE_DISABLE_FIND_PACKAGE_GTest is ON.
 find_package(GTest)
 if(GTest_FOUND)
+  # Then the switches for a GoogleTest built here do nothing, which is said once, and plainly.
+  set(square_demo_gtest_unused "")
+  if(NOT SQUARE_DEMO_GTEST_URL STREQUAL square_demo_gtest_release_url)
+    list(APPEND square_demo_gtest_unused "SQUARE_DEMO_GTEST_URL (${SQUARE_DEMO_GTEST_URL})")
+  endif()
+  if(DEFINED FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
+    list(APPEND square_demo_gtest_unused
+         "FETCHCONTENT_SOURCE_DIR_GOOGLETEST (${FETCHCONTENT_SOURCE_DIR_GOOGLETEST})")
+  endif()
+  if(square_demo_gtest_unused)
+    list(JOIN square_demo_gtest_unused " and " square_demo_gtest_unused)
+    message(WARNING "Not used, since an installed GoogleTest was found and comes first: "
+                    "${square_demo_gtest_unused}. These choose where a GoogleTest built here "
+                    "comes from; to build one here instead, configure with "
+                    "-D CMAKE_DISABLE_FIND_PACKAGE_GTest=ON.")
+  endif()
   return()
 endif()
 
