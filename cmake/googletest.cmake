@@ -77,6 +77,13 @@ FetchContent_Declare(googletest URL "${SQUARE_DEMO_GTEST_URL}"
 set(BUILD_GMOCK OFF)
 set(INSTALL_GTEST OFF)
 set(gtest_force_shared_crt ON)
+# GoogleTest 1.12.1 sets these flags per compiler, leaves some unset for MSVC and all of them for
+# AppleClang, and reads them all the same. Set empty, as they would read unset, they do not stop
+# a developer preset's configure, where reading an unset variable is an error.
+foreach(flags cxx_base_flags cxx_exception_flags cxx_no_exception_flags cxx_no_rtti_flags
+              cxx_strict_flags)
+  set(${flags} "")
+endforeach()
 FetchContent_MakeAvailable(googletest)
 
 # FETCHCONTENT_FULLY_DISCONNECTED and never fetched: FetchContent then adds nothing, silently.
