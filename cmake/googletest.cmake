@@ -8,10 +8,17 @@
 
 include(FetchContent)
 
-set(square_demo_gtest_release_url
-    "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz")
-set(SQUARE_DEMO_GTEST_URL "${square_demo_gtest_release_url}"
-    CACHE STRING "Where to fetch GoogleTest 1.12.1's release archive from, if none is installed")
+set(square_demo_gtest_url "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz")
+# The default is the code's, not the cache's, so that an older build tree follows a new release.
+# Older trees cached the release's own URL: that counts as no choice.
+if(SQUARE_DEMO_GTEST_URL STREQUAL square_demo_gtest_url)
+  unset(SQUARE_DEMO_GTEST_URL CACHE)
+endif()
+set(SQUARE_DEMO_GTEST_URL "" CACHE STRING
+    "Where to fetch GoogleTest 1.12.1's release archive from, if none is installed (empty: GitHub)")
+if(SQUARE_DEMO_GTEST_URL)
+  set(square_demo_gtest_url "${SQUARE_DEMO_GTEST_URL}")
+endif()
 # The hash is part of the code, not of the cache: whatever the URL, only this archive is built.
 set(square_demo_gtest_sha256 81964fe578e9bd7c94dfdb09c8e4d6e6759e19967e397dbea48d1c10e45d0df2)
 
@@ -20,19 +27,23 @@ find_package(GTest)
 if(GTest_FOUND)
   # Then the switches for a GoogleTest built here do nothing, which is said once, and plainly.
   set(square_demo_gtest_unused "")
-  if(NOT SQUARE_DEMO_GTEST_URL STREQUAL square_demo_gtest_release_url)
-    list(APPEND square_demo_gtest_unused "SQUARE_DEMO_GTEST_URL (${SQUARE_DEMO_GTEST_URL})")
-  endif()
-  if(DEFINED FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
-    list(APPEND square_demo_gtest_unused
-         "FETCHCONTENT_SOURCE_DIR_GOOGLETEST (${FETCHCONTENT_SOURCE_DIR_GOOGLETEST})")
-  endif()
+  foreach(switch SQUARE_DEMO_GTEST_URL FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
+    if(${switch})
+      list(APPEND square_demo_gtest_unused "${switch}")
+    endif()
+  endforeach()
   if(square_demo_gtest_unused)
-    list(JOIN square_demo_gtest_unused " and " square_demo_gtest_unused)
-    message(WARNING "Not used, since an installed GoogleTest was found and comes first: "
-                    "${square_demo_gtest_unused}. These choose where a GoogleTest built here "
-                    "comes from; to build one here instead, configure with "
-                    "-D CMAKE_DISABLE_FIND_PACKAGE_GTest=ON.")
+    if(GTest_DIR)
+      set(square_demo_gtest_found " (${GTest_DIR})")
+    else()
+      set(square_demo_gtest_found "")
+    endif()
+    list(JOIN square_demo_gtest_unused " and " square_demo_gtest_switches)
+    list(JOIN square_demo_gtest_unused " -U " square_demo_gtest_unset)
+    message(WARNING "${square_demo_gtest_switches} not used: an installed GoogleTest was found"
+                    "${square_demo_gtest_found}, and it comes first. To build GoogleTest here "
+                    "instead, configure with -D CMAKE_DISABLE_FIND_PACKAGE_GTest=ON; to use the "
+                    "installed one without this warning, with -U ${square_demo_gtest_unset}.")
   endif()
   return()
 endif()
@@ -61,7 +72,7 @@ elseif(NOT FETCHCONTENT_FULLY_DISCONNECTED)
   # A failed download stops configuring with CMake's own error, after which nothing here runs:
   # what to do about it is said beforehand.
   message(STATUS "GoogleTest: none installed; fetching release 1.12.1 from "
-                 "${SQUARE_DEMO_GTEST_URL}. Should that fail:\n${square_demo_gtest_help}")
+                 "${square_demo_gtest_url}. Should that fail:\n${square_demo_gtest_help}")
 endif()
 
 # Files extracted from the archive get the time of extraction, so that a new archive rebuilds.
@@ -69,7 +80,7 @@ if(POLICY CMP0135)
   cmake_policy(SET CMP0135 NEW)
 endif()
 
-FetchContent_Declare(googletest URL "${SQUARE_DEMO_GTEST_URL}"
+FetchContent_Declare(googletest URL "${square_demo_gtest_url}"
                                 URL_HASH SHA256=${square_demo_gtest_sha256})
 # GoogleTest alone, without GoogleMock, and nothing of it installed with the program. Built by
 # MSVC, GoogleTest links the static runtime (/MT) unless told otherwise, but the tests use
