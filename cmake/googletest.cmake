@@ -8,7 +8,8 @@
 
 include(FetchContent)
 
-set(square_demo_gtest_url "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz")
+set(square_demo_gtest_url
+    "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz")
 # The default is the code's, not the cache's, so that an older build tree follows a new release.
 # Older trees cached the release's own URL: that counts as no choice.
 if(SQUARE_DEMO_GTEST_URL STREQUAL square_demo_gtest_url)
