@@ -35,5 +35,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # what the tests capture, and does not offer to install Mono or Gecko when it first starts.
 set(SQUARE_DEMO_WINE_ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" "WINEDEBUG=-all"
                                  "WINEDLLOVERRIDES=mscoree,mshtml=")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND}" -E env ${SQUARE_DEMO_WINE_ENVIRONMENT}
+# Through env(1), not cmake -E env: CMake opens /dev/null in place of a closed standard stream,
+# and the tests that close one must reach the program with it closed.
+find_program(SQUARE_DEMO_ENV env)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${SQUARE_DEMO_ENV}" ${SQUARE_DEMO_WINE_ENVIRONMENT}
                                   "${SQUARE_DEMO_WINE}")

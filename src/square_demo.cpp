@@ -5,7 +5,6 @@
 // receives a reference, another name for the caller's own z, so the square
 // it stores replaces z itself.
 
-#include <csignal>
 #include <cstdint>
 #include <iostream>
 
@@ -14,12 +13,10 @@
 std::int32_t squareByVal(std::int32_t number); // a cheap "in" value: copied
 void squareByRef(std::int32_t &numberRef);     // an "in-out" value: referenced
 
-void keepRunningIfOutputFails(); // not part of the lesson: see its definition
+int reportLostOutput(); // not part of the lesson: see its definition
 
 int main()
 {
-    keepRunningIfOutputFails();
-
     std::int32_t x = 2;
     std::int32_t z = 4;
 
@@ -33,7 +30,7 @@ int main()
     squareByRef(z);
     std::cout << "z = " << z << " after squareByRef" << std::endl;
 
-    return 0;
+    return reportLostOutput();
 }
 
 std::int32_t squareByVal(std::int32_t number)
@@ -47,14 +44,14 @@ void squareByRef(std::int32_t &numberRef)
     numberRef *= numberRef; // changes the caller's variable
 }
 
-// An output that takes no more (its reader gone, or a file at its size limit) must not kill the
-// run with a signal: output errors stay silent, and the program still ends with 0.
-void keepRunningIfOutputFails()
+// Output that could not be written (a full disk, a closed pipe) must not end the run as a success,
+// or whoever saved the transcript is told that all went well: it is said on standard error, and
+// the exit status is 1 instead of 0.
+int reportLostOutput()
 {
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef SIGXFSZ
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    if (std::cout) {
+        return 0;
+    }
+    std::cerr << "square_demo: cannot write to standard output\n";
+    return 1;
 }

@@ -1,7 +1,6 @@
 #include "lesson.hpp"
 
 #include <array>
-#include <csignal> // IWYU pragma: keep
 #include <cstdint>
 #include <iostream> // IWYU pragma: keep
 #include <type_traits>

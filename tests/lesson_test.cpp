@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,25 +32,27 @@ TEST(ParameterKinds, SquareByValGetsACopyAndSquareByRefAReferenceToNonConst)
         << "squareByRef must get the caller's z itself, as a reference that it may write through";
 }
 
-// Takes std::cout's place: keeps every character the program writes, and the position of each
-// flush. With no buffer of its own, every character reaches it at once, so a flush (std::endl)
-// arrives as a sync() after exactly the characters written before it.
+// Takes std::cout's place: keeps every character the program writes, the position of each
+// flush, and the pieces in which the characters came. With no buffer of its own, every character
+// reaches it at once, so a flush (std::endl) arrives as a sync() after exactly the characters
+// written before it, and each insertion as a piece of its own.
 class Recorder : public std::streambuf {
 public:
     [[nodiscard]] const std::string &text() const { return text_; }
     [[nodiscard]] const std::vector<std::size_t> &flushedAt() const { return flushedAt_; }
+    [[nodiscard]] const std::vector<std::string> &pieces() const { return pieces_; }
 
 protected:
     int_type overflow(int_type c) override
     {
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            text_ += traits_type::to_char_type(c);
+            keep(std::string(1, traits_type::to_char_type(c)));
         }
         return traits_type::not_eof(c);
     }
     std::streamsize xsputn(const char *s, std::streamsize count) override
     {
-        text_.append(s, static_cast<std::size_t>(count));
+        keep(std::string(s, static_cast<std::size_t>(count)));
         return count;
     }
     int sync() override
@@ -59,17 +62,32 @@ protected:
     }
 
 private:
+    void keep(const std::string &piece)
+    {
+        text_ += piece;
+        pieces_.push_back(piece);
+    }
+
     std::string text_;
     std::vector<std::size_t> flushedAt_;
+    std::vector<std::string> pieces_;
 };
 
-// Puts a Recorder in std::cout's place, and nothing to read in std::cin's (as from an empty
-// file), for as long as it lives; then leaves both streams as they were.
+// Takes std::cout's place as an output that takes nothing: a full disk, a closed pipe.
+class Refuser : public std::streambuf {
+protected:
+    int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char * /*s*/, std::streamsize /*count*/) override { return 0; }
+};
+
+// Puts the given buffer in std::cout's place, a Recorder in std::cerr's, and nothing to read in
+// std::cin's (as from an empty file), for as long as it lives; then leaves the streams as they
+// were.
 class Recording {
 public:
-    Recording()
-        : output_(std::cout.rdbuf(&recorder_)), input_(std::cin.rdbuf(&nothing_)),
-          flags_(std::cout.flags())
+    explicit Recording(std::streambuf &output)
+        : output_(std::cout.rdbuf(&output)), errors_(std::cerr.rdbuf(&errorRecorder_)),
+          input_(std::cin.rdbuf(&nothing_)), flags_(std::cout.flags())
     {
     }
     Recording(const Recording &) = delete;
@@ -79,17 +97,20 @@ public:
     ~Recording()
     {
         std::cout.rdbuf(output_);
+        std::cerr.rdbuf(errors_);
         std::cin.rdbuf(input_);
         std::cout.flags(flags_);
         std::cout.clear();
+        std::cerr.clear();
         std::cin.clear();
     }
-    [[nodiscard]] const Recorder &recorder() const { return recorder_; }
+    [[nodiscard]] const Recorder &errors() const { return errorRecorder_; }
 
 private:
-    Recorder recorder_;
+    Recorder errorRecorder_;
     std::stringbuf nothing_;
     std::streambuf *output_;
+    std::streambuf *errors_;
     std::streambuf *input_;
     std::ios_base::fmtflags flags_;
 };
@@ -121,7 +142,7 @@ bool waitedForProcessesLeftRunning()
 #endif
 }
 
-// Each test runs the program's main once, with std::cout recorded.
+// Each test runs the program's main once, with std::cout and std::cerr recorded.
 class WholeRun : public testing::Test {
 protected:
     void TearDown() override
@@ -130,19 +151,39 @@ protected:
             << "main must not start a process, nor leave one running";
     }
 
-    [[nodiscard]] const Recorder &recorder() const { return recording_.recorder(); }
+    [[nodiscard]] const Recorder &recorder() const { return recorder_; }
+    [[nodiscard]] const Recorder &errors() const { return recording_.errors(); }
 
 private:
-    Recording recording_;
+    Recorder recorder_;
+    Recording recording_{recorder_};
 };
 
 TEST_F(WholeRun, PrintsTheTranscriptAndReturnsZero)
 {
     const int status = runMain();
 
-    EXPECT_EQ(status, 0) << "main must return 0: the program always ends with exit status 0";
+    EXPECT_EQ(status, 0) << "main must return 0 when all of its output went out";
     EXPECT_EQ(recorder().text(), transcript())
         << "the program must print tests/transcript.txt, character for character";
+    EXPECT_EQ(errors().text(), "") << "the program must write nothing to std::cerr";
+}
+
+// "x = 2 before ..." as one literal prints the same transcript, but no longer reads x: each
+// number must reach std::cout in an insertion of its own, from its variable.
+TEST_F(WholeRun, InsertsEachNumberFromItsVariable)
+{
+    runMain();
+
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (const std::string &piece : recorder().pieces()) {
+        const bool digits = std::any_of(piece.begin(), piece.end(), isDigit);
+        const bool text = !std::all_of(piece.begin(), piece.end(), isDigit);
+        EXPECT_FALSE(digits && text)
+            << "\"" << piece << "\" reached std::cout in one insertion: a number in the "
+            << "transcript must come from its variable (<< x, << z) or from squareByVal's "
+            << "result, not from a literal";
+    }
 }
 
 // Lines 2, 4, 5 and 6 end with std::endl, which ends the line and flushes; lines 1 and 3 end
@@ -154,6 +195,21 @@ TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
     EXPECT_EQ(recorder().flushedAt(), (std::vector<std::size_t>{58, 83, 108, 133}))
         << "std::endl ends a line and flushes, \"\\n\" only ends it: the program must flush "
            "exactly at the ends of lines 2, 4, 5 and 6, after characters 58, 83, 108 and 133";
+}
+
+// Output that is lost must not end as a success: a script that saves the transcript to a full
+// disk would be told that all went well.
+TEST(LostOutput, IsSaidOnStdCerrAndMainReturnsOne)
+{
+    Refuser refuser;
+    const Recording recording(refuser);
+
+    const int status = runMain();
+
+    EXPECT_EQ(status, 1) << "when std::cout could not write its output, main must return 1";
+    EXPECT_EQ(recording.errors().text(), "square_demo: cannot write to standard output\n")
+        << "when std::cout could not write its output, the program must say so on std::cerr, "
+           "in one line";
 }
 
 struct Square {
@@ -200,6 +256,18 @@ INSTANTIATE_TEST_SUITE_P(Squares, Operations,
                              return (number < 0 ? "Minus" : "Of") +
                                     std::to_string(number < 0 ? -number : number);
                          });
+
+// A squareByRef that held on to the first variable it was given (a static reference, say) would
+// square that one again.
+TEST(SquareByRef, SquaresEachVariableItIsGiven)
+{
+    std::int32_t first = 3;
+    std::int32_t second = 5;
+    squareByRefOn(first);
+    squareByRefOn(second);
+    EXPECT_EQ(first, 9) << "squareByRef must square the variable of the first call once only";
+    EXPECT_EQ(second, 25) << "squareByRef must square the variable it is given in each call";
+}
 
 TEST(SquareByRef, SquaresTheSquareWhenCalledAgain)
 {

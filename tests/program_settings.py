@@ -2,9 +2,10 @@
 """Runs the built program as a process, in one setting of the table below, and checks it.
 
 In every setting (a row: its arguments, its environment, what its standard streams are) the
-program must exit with status 0, write nothing to standard error, give whatever reads its
-standard output the transcript byte for byte, end within the time limit and leave nothing
-running.
+program must end within the time limit and leave nothing running. Where its output can go out,
+it must exit with status 0, write nothing to standard error and give whatever reads its standard
+output the transcript byte for byte. Where its output is lost, it must say so in one line on
+standard error and exit with status 1, or be ended by the signal that the system sends for it.
 
     program_settings.py --transcript FILE [--windows] [--time-limit S] --list
     program_settings.py --transcript FILE [--windows] [--time-limit S] --row NAME
@@ -42,18 +43,33 @@ SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 class Row:
     arguments: tuple = ()  # after the program's name
     no_argument_vector: bool = False  # argv[0] empty and nothing after it
-    environment: dict = None  # None: this script's own
-    stdin: str = "null"  # null (empty), closed, idle-pipe, idle-terminal
-    stdout: str = "pipe"  # pipe, terminal, closed, full, broken-pipe, file-at-limit, packets
+    environment: dict = None  # None: PLAIN_ENVIRONMENT; never this script's own
+    stdin: str = "null"  # null (empty), closed, idle-pipe, idle-terminal, data-pipe, data-file
+    # pipe, terminal, packets; closed, full, full-pipe (non-blocking), broken-pipe, file-at-limit
+    stdout: str = "pipe"
+    stderr: str = "pipe"  # pipe, closed
+    ignored: tuple = ()  # signals that the program starts with ignored, as its parent left them
+    outcome: str = "transcript"  # transcript, lost (said, status 1), or the signal that ends it
 
 
 # Arguments that a careless launcher would split, join, unquote or lose.
 UNUSUAL_ARGUMENTS = ("--help", "-", "", "x = 99", "two words", '"quoted"', "--", "-v",
                      "ends in \\", '\\"b', b"\xff\xfe", "ünïcödé", "z" * 4096)
 
+# Every row sets the environment the program gets, so that nothing of the caller's (its TERM, its
+# locale) decides whether a row passes.
+PLAIN_ENVIRONMENT = {"PATH": os.defpath}
 FOREIGN_ENVIRONMENT = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8",
                        "LC_NUMERIC": "de_DE.UTF-8", "POSIXLY_CORRECT": "1", "TERM": "dumb",
                        "x": "99", "z": "99"}
+# A terminal that a program could colour or move the cursor on.
+TERMINAL_ENVIRONMENT = {**PLAIN_ENVIRONMENT, "TERM": "xterm-256color", "COLORTERM": "truecolor"}
+
+# Waiting on standard input, as from `echo 7 | square_demo`: the program must leave it unread.
+WAITING_INPUT = b"7\n"
+
+# What the program says, on standard error, when its output is lost.
+LOST = b"square_demo: cannot write to standard output\n"
 
 ROWS = {
     "Plain": Row(),  # standard input empty, standard output a pipe
@@ -63,17 +79,32 @@ ROWS = {
     "ForeignEnvironment": Row(environment=FOREIGN_ENVIRONMENT),
     "StdinClosed": Row(stdin="closed"),
     "StdinIdlePipe": Row(stdin="idle-pipe"),
-    "StdinIdleTerminal": Row(stdin="idle-terminal"),
-    "StdoutTerminal": Row(stdout="terminal"),
-    "StdoutClosed": Row(stdout="closed"),
-    "StdoutFullDevice": Row(stdout="full"),
-    "StdoutBrokenPipe": Row(stdout="broken-pipe"),
-    "StdoutFileAtSizeLimit": Row(stdout="file-at-limit"),
+    "StdinIdleTerminal": Row(stdin="idle-terminal", environment=TERMINAL_ENVIRONMENT),
+    "StdinPipeWithData": Row(stdin="data-pipe"),
+    "StdinFileWithData": Row(stdin="data-file"),
+    "StdoutTerminal": Row(stdout="terminal", environment=TERMINAL_ENVIRONMENT),
+    "StdoutTerminalWithoutTerm": Row(stdout="terminal"),
     "FlushedAtEachEndOfLine": Row(stdout="packets"),
+    # Output lost. Where the system ends a program for it (SIGPIPE, SIGXFSZ), it does so unless
+    # the parent left that signal ignored; then the write fails, as it does in the other rows.
+    "StdoutClosed": Row(stdout="closed", outcome="lost"),
+    "StdoutAndStderrClosed": Row(stdout="closed", stderr="closed", outcome="lost"),
+    "StdoutFullDevice": Row(stdout="full", outcome="lost"),
+    "StdoutFullNonBlockingPipe": Row(stdout="full-pipe", outcome="lost"),
+    "StdoutBrokenPipe": Row(stdout="broken-pipe", outcome="SIGPIPE"),
+    "StdoutBrokenPipeSigpipeIgnored": Row(stdout="broken-pipe", ignored=("SIGPIPE",),
+                                          outcome="lost"),
+    "StdoutFileAtSizeLimit": Row(stdout="file-at-limit", outcome="SIGXFSZ"),
+    "StdoutFileAtSizeLimitSigxfszIgnored": Row(stdout="file-at-limit", ignored=("SIGXFSZ",),
+                                               outcome="lost"),
 }
 
-# Where the transcript's lines 2, 4, 5 and 6 end: the end-of-line manipulator's flushes.
-FLUSHED_AT = [58, 83, 108, 133]
+
+def flushed_at(expected):
+    """Where the transcript's lines 2, 4, 5 and 6 end, after their line ends: the end-of-line
+    manipulator's flushes (58, 83, 108 and 133 with LF; 60, 87, 113 and 139 with CR LF)."""
+    ends = [offset + 1 for offset, byte in enumerate(expected) if byte == ord("\n")]
+    return [ends[line - 1] for line in (2, 4, 5, 6)]
 
 
 def works(make):
@@ -95,8 +126,12 @@ def unavailable(row, windows):
             return "Wine makes a Windows program's command line itself, never empty"
         if terminal:
             return "Windows has no POSIX terminals"
-        reasons = {"full": "Windows has no full device", "packets": "Windows has no packet sockets",
-                   "file-at-limit": "Windows has no file-size limit"}
+        if row.ignored:
+            return "a Windows program gets no SIGPIPE or SIGXFSZ to ignore"
+        if row.stderr == "closed":
+            return "Wine opens files of its own in the place of both, so neither stays closed"
+        reasons = {"file-at-limit": "Windows has no file-size limit",
+                   "full-pipe": "Wine waits until a non-blocking pipe takes the output"}
         return reasons.get(row.stdout, "")
     if terminal and not works(os.openpty):
         return "no pseudo-terminals here"
@@ -126,6 +161,8 @@ class Streams:
     def __init__(self, row, stack):
         self.reader = None  # standard output's reader, read to its end
         self.file = None  # standard output's file, read back at the end
+        self.input = None  # what stands for the waiting input, looked at again at the end
+        self.late_reader = None  # a full pipe's reader, read once the program has ended
 
         def keep(fd):  # held until the row ends
             stack.callback(os.close, fd)
@@ -141,6 +178,20 @@ class Streams:
         elif row.stdin == "idle-terminal":
             controller, self.stdin = os.openpty()
             keep(controller)
+        elif row.stdin == "data-pipe":
+            # The data, then the end of the input; a second descriptor of the pipe reads back
+            # whatever the program leaves.
+            self.stdin, writer = os.pipe()
+            os.write(writer, WAITING_INPUT)
+            os.close(writer)
+            self.input = keep(os.dup(self.stdin))
+        elif row.stdin == "data-file":
+            # One open file, shared with the program: its offset shows what the program read.
+            self.input = stack.enter_context(tempfile.TemporaryFile())
+            self.input.write(WAITING_INPUT)
+            self.input.flush()
+            self.input.seek(0)
+            self.stdin = self.input.fileno()
 
         self.stdout = None
         if row.stdout == "pipe":
@@ -156,6 +207,14 @@ class Streams:
             self.reader, self.stdout = ours.detach(), theirs.detach()
         elif row.stdout == "full":
             self.stdout = os.open("/dev/full", os.O_WRONLY)
+        elif row.stdout == "full-pipe":
+            # Full before the program starts, and non-blocking: a write fails at once (EAGAIN).
+            self.late_reader, self.stdout = os.pipe()
+            keep(self.late_reader)
+            os.set_blocking(self.stdout, False)
+            with contextlib.suppress(BlockingIOError):
+                while True:
+                    os.write(self.stdout, b"\0" * 65536)
         elif row.stdout == "broken-pipe":
             reader, self.stdout = os.pipe()
             os.close(reader)  # gone before the program starts
@@ -165,11 +224,14 @@ class Streams:
         if self.reader is not None:
             keep(self.reader)
 
-        self.errors, self.stderr = os.pipe()
-        keep(self.errors)
-        # The program's ends, closed here once it has started.
+        self.errors = self.stderr = None
+        if row.stderr == "pipe":
+            self.errors, self.stderr = os.pipe()
+            keep(self.errors)
+        # The program's ends, closed here once it has started; not the files, kept to the end.
+        files = {f.fileno() for f in (self.file, self.input) if hasattr(f, "fileno")}
         self.given = [fd for fd in (self.stdin, self.stdout, self.stderr)
-                      if fd is not None and (self.file is None or fd != self.file.fileno())]
+                      if fd is not None and fd not in files]
 
     def close_given(self):
         # From here on only the program holds its ends, so end of file means it closed them.
@@ -255,12 +317,14 @@ def difference(expected, got):
     return "\n".join(diff[:20] + (["  ..."] if len(diff) > 20 else []))
 
 
-def run_row(row, command, expected, time_limit):
-    """Runs the row; returns what went wrong, one item each."""
+def run_row(row, command, expected, windows, time_limit):
+    """Runs the row; returns what went wrong, one item each. expected: the transcript, with the
+    program's line ends."""
     failures = []
     with contextlib.ExitStack() as stack:
         streams = Streams(row, stack)
-        closed = [fd for fd, given in ((0, streams.stdin), (1, streams.stdout)) if given is None]
+        closed = [fd for fd, given in ((0, streams.stdin), (1, streams.stdout),
+                                       (2, streams.stderr)) if given is None]
 
         def prepare():  # in the child, before it becomes the program
             for fd in closed:
@@ -268,20 +332,23 @@ def run_row(row, command, expected, time_limit):
             if row.stdout == "file-at-limit":
                 resource.setrlimit(resource.RLIMIT_FSIZE,
                                    (0, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+            for name in row.ignored:
+                signal.signal(getattr(signal, name), signal.SIG_IGN)
 
         arguments, executable = command + list(row.arguments), None
         if row.no_argument_vector:
             arguments, executable = [""], command[0]  # argv[0] empty: the nearest to none
-        environment = os.environ if row.environment is None else row.environment
+        environment = PLAIN_ENVIRONMENT if row.environment is None else row.environment
         try:
             # A session of its own, so that whatever the program leaves running is found in its
             # process group (unless it makes a session or group of its own). restore_signals
-            # gives it SIGPIPE and SIGXFSZ at their default actions (Python ignores both), and
-            # close_fds no descriptor beyond 0, 1 and 2.
+            # gives it SIGPIPE and SIGXFSZ at their default actions (Python ignores both) before
+            # prepare ignores those the row names, and close_fds no descriptor beyond 0, 1 and 2.
             program = subprocess.Popen(
                 arguments, executable=executable, env=environment,
                 stdin=streams.stdin, stdout=streams.stdout, stderr=streams.stderr,
-                preexec_fn=prepare if closed or row.stdout == "file-at-limit" else None,
+                preexec_fn=prepare if closed or row.stdout == "file-at-limit" or row.ignored
+                else None,
                 start_new_session=True, close_fds=True, restore_signals=True)
         except (OSError, subprocess.SubprocessError) as error:
             return [f"could not start {command[-1]}: {error}"]
@@ -317,11 +384,7 @@ def run_row(row, command, expected, time_limit):
             end_group(program, kill)
             reap_ended_orphans()
 
-        if program.returncode != 0:
-            failures.append(f"{describe(program.returncode)}, expected exit status 0")
-        errors = b"".join(pieces[streams.errors])
-        if errors:
-            failures.append(f"wrote to standard error: {show_bytes(errors)}")
+        failures += check_outcome(row, program.returncode, pieces.get(streams.errors), windows)
         if streams.reader is not None:
             got = b"".join(pieces[streams.reader])
             if got != expected:
@@ -331,9 +394,16 @@ def run_row(row, command, expected, time_limit):
                                 "\n" + difference(expected, got))
             if row.stdout == "packets":
                 ends = list(itertools.accumulate(len(packet) for packet in pieces[streams.reader]))
-                if ends != FLUSHED_AT:
-                    failures.append(f"flushed after bytes {ends}, expected after {FLUSHED_AT} "
-                                    "(the end of each line that std::endl ends)")
+                if ends != flushed_at(expected):
+                    failures.append(f"flushed after bytes {ends}, expected after "
+                                    f"{flushed_at(expected)} (the end of each line that "
+                                    "std::endl ends)")
+        if streams.late_reader is not None:
+            written = b"".join(read_all(streams.late_reader)).strip(b"\0")  # less the filling
+            if written:
+                failures.append(f"the full pipe took output after all: {show_bytes(written)}")
+        if streams.input is not None:
+            failures += check_input_unread(streams.input)
         if streams.file is not None:
             streams.file.seek(0)
             kept = streams.file.read()
@@ -341,6 +411,53 @@ def run_row(row, command, expected, time_limit):
                 failures.append(f"the file at its size limit 0 holds {show_bytes(kept)}, "
                                 "expected nothing")
     return failures
+
+
+def read_all(fd):
+    """What a pipe holds now, without waiting for more."""
+    os.set_blocking(fd, False)
+    with contextlib.suppress(BlockingIOError):
+        while chunk := os.read(fd, 65536):
+            yield chunk
+
+
+def check_outcome(row, status, errors, windows):
+    """The exit status and standard error (None where it was closed) that the row's outcome
+    asks for: 0 and nothing; 1 and the one line that says the output was lost; or killed by the
+    signal, with nothing said. Windows has no such signals: there the write fails instead."""
+    outcome = "lost" if windows and row.outcome.startswith("SIG") else row.outcome
+    errors = b"".join(errors or [])
+    said = LOST.replace(b"\n", b"\r\n") if windows else LOST
+    if outcome == "transcript":
+        wanted_status, wanted_errors = 0, b""
+    elif outcome == "lost":
+        wanted_status, wanted_errors = 1, said
+    else:
+        wanted_status, wanted_errors = -getattr(signal, outcome), b""
+    if row.stderr == "closed":
+        wanted_errors = b""
+    failures = []
+    if status != wanted_status:
+        failures.append(f"{describe(status)}; expected: {describe(wanted_status)}")
+    if errors != wanted_errors:
+        failures.append(f"wrote to standard error {show_bytes(errors)}, expected "
+                        f"{show_bytes(wanted_errors)}" if errors else
+                        f"wrote nothing to standard error, expected {show_bytes(wanted_errors)}")
+    return failures
+
+
+def check_input_unread(given):
+    """Whether the waiting input is all still there: a pipe still holds it; a file, shared with
+    the program, is still at its start."""
+    if isinstance(given, int):
+        left = b"".join(read_all(given))
+        if left == WAITING_INPUT:
+            return []
+        return [f"read standard input (a pipe holding {WAITING_INPUT!r}): left {left!r}"]
+    offset = os.lseek(given.fileno(), 0, os.SEEK_CUR)
+    if offset == 0:
+        return []
+    return [f"read standard input (a file holding {WAITING_INPUT!r}): {offset} bytes of it"]
 
 
 def main():
@@ -384,7 +501,7 @@ def main():
     signal.signal(signal.SIGCHLD, signal.SIG_DFL)
     become_subreaper()
 
-    failures = run_row(row, options.command, expected, options.time_limit)
+    failures = run_row(row, options.command, expected, options.windows, options.time_limit)
     for failure in failures:
         print(failure)
     return 1 if failures else 0
