@@ -70,10 +70,39 @@ if(FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
   endif()
   message(STATUS "GoogleTest: built from ${FETCHCONTENT_SOURCE_DIR_GOOGLETEST}")
 elseif(NOT FETCHCONTENT_FULLY_DISCONNECTED)
-  # A failed download stops configuring with CMake's own error, after which nothing here runs:
-  # what to do about it is said beforehand.
-  message(STATUS "GoogleTest: none installed; fetching release 1.12.1 from "
-                 "${square_demo_gtest_url}. Should that fail:\n${square_demo_gtest_help}")
+  # Fetched here, once, with file(DOWNLOAD), which fails at once where there is no network, so
+  # that what to do about it is the last thing on the screen. FetchContent's own download retries
+  # for over a minute, then buries any advice under its log. FetchContent then unpacks the copy,
+  # and checks its hash, as it would have checked the download's.
+  set(square_demo_gtest_archive "${FETCHCONTENT_BASE_DIR}/googletest-release-1.12.1.tar.gz")
+  if(NOT EXISTS "${FETCHCONTENT_BASE_DIR}/googletest-src/CMakeLists.txt"
+     AND NOT EXISTS "${square_demo_gtest_archive}")
+    message(STATUS "GoogleTest: none installed; fetching release 1.12.1 from "
+                   "${square_demo_gtest_url}")
+    file(DOWNLOAD "${square_demo_gtest_url}" "${square_demo_gtest_archive}.part"
+         INACTIVITY_TIMEOUT 20 STATUS square_demo_gtest_status)
+    list(GET square_demo_gtest_status 0 square_demo_gtest_code)
+    if(NOT square_demo_gtest_code EQUAL 0)
+      file(REMOVE "${square_demo_gtest_archive}.part")
+      list(GET square_demo_gtest_status 1 square_demo_gtest_why)
+      message(FATAL_ERROR "GoogleTest could not be fetched from ${square_demo_gtest_url}: "
+                          "${square_demo_gtest_why}.\n${square_demo_gtest_help}")
+    endif()
+    # Checked before it is kept, so that a bad copy is fetched again on the next configure.
+    file(SHA256 "${square_demo_gtest_archive}.part" square_demo_gtest_actual)
+    if(NOT square_demo_gtest_actual STREQUAL square_demo_gtest_sha256)
+      file(REMOVE "${square_demo_gtest_archive}.part")
+      message(FATAL_ERROR "What ${square_demo_gtest_url} gave is not GoogleTest 1.12.1's release "
+                          "archive, and is not built:\n"
+                          "  its SHA256 hash does not match expected value\n"
+                          "  expected: ${square_demo_gtest_sha256}\n"
+                          "    actual: ${square_demo_gtest_actual}")
+    endif()
+    file(RENAME "${square_demo_gtest_archive}.part" "${square_demo_gtest_archive}")
+  endif()
+  if(EXISTS "${square_demo_gtest_archive}")
+    set(square_demo_gtest_url "${square_demo_gtest_archive}")
+  endif()
 endif()
 
 # Files extracted from the archive get the time of extraction, so that a new archive rebuilds.
