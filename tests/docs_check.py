@@ -514,13 +514,14 @@ class Checker:
         - apt-get lines run as a simulation (apt-get install -s), which checks that every
           package they name exists, without installing anything or needing root;
         - commands of the Windows build under Wine (dev-mingw, wine), which this machine may
-          lack, and the running of .ci/run itself: .ci/run runs them, so they must stand in it
-          word for word;
+          lack, and the running of .ci/run itself: CI runs them, so they must stand in .ci/run or
+          .ci/gate word for word;
         - PowerShell lines, which no machine here runs: the hosted workflow runs them, so each
           must stand in it word for word."""
         commands, undo, _ = self.try_it()
         elsewhere = set(commands + undo + commands_of(self.debugger()[0]))
-        ci = (self.source / ".ci" / "run").read_text(encoding="utf-8")
+        ci = "".join((self.source / ".ci" / script).read_text(encoding="utf-8")
+                     for script in ("run", "gate"))  # .ci/run and its gates
         ci_lines = re.sub(r"\\\n\s*", " ", ci).splitlines()  # continuations joined
         workflow = powershell_lines(self.source / WORKFLOW)
         for document in (self.readme, self.contributing):
@@ -556,7 +557,7 @@ class Checker:
             stands = any(line.strip().startswith(plain)
                          and REDIRECTIONS.fullmatch(line.strip()[len(plain):])
                          for line in ci_lines)
-            status, printed = (0 if stands else 1), "it is no line of .ci/run, word for word"
+            status, printed = (0 if stands else 1), "it is no line of CI's, word for word"
         else:
             status, printed = self.run(plain)
         if status != 0:
