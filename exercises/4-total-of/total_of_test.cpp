@@ -66,7 +66,8 @@ TEST(TotalOf, MakesNoCopy)
     const int copies = Readings::copiesMade() - before;
     if (copies != 0) {
         FAIL() << told("totalOf(readings) made " + std::to_string(copies) +
-                       " copy of the readings, all 86400 of them, only to read them.");
+                       (copies == 1 ? " copy" : " copies") +
+                       " of the readings, all 86400 of them, only to read them.");
     }
 }
 
