@@ -2,7 +2,7 @@
 // nothing, and so binds to const readings and to a temporary as well.
 #include <cstdint>
 
-#include "../readings.hpp" // beside the learner's file
+#include "readings.hpp"
 
 std::int64_t totalOf(const Readings &readings)
 {

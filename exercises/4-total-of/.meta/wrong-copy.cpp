@@ -3,7 +3,7 @@
 // The test says: made 1 copy of the readings
 #include <cstdint>
 
-#include "../readings.hpp" // beside the learner's file
+#include "readings.hpp"
 
 std::int64_t totalOf(Readings readings)
 {

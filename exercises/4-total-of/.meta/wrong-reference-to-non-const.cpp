@@ -4,7 +4,7 @@
 // The test says: cannot be given const readings
 #include <cstdint>
 
-#include "../readings.hpp" // beside the learner's file
+#include "readings.hpp"
 
 std::int64_t totalOf(Readings &readings)
 {
