@@ -1,0 +1,9 @@
+// Wrong: doubleInPlace receives a copy, so it doubles its own copy and the caller's variable is
+// left as it was.
+// The test says: receives its parameter as a copy
+#include <cstdint>
+
+void doubleInPlace(std::int32_t number)
+{
+    number = number * 2;
+}

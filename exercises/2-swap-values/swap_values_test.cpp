@@ -1,0 +1,62 @@
+// Exercise 2's tests: run them as README.md says. Each failure says what happened and how
+// swapValues receives its parameters; HINTS.md says what to think about next.
+
+// The learner's file, or another solution in its place for the repository's own checks. First,
+// so that it must include what it uses.
+#ifdef EXERCISE_SOLUTION
+#include EXERCISE_SOLUTION
+#else
+#include "swap_values.cpp" // NOLINT(bugprone-suspicious-include)
+#endif
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../parameter_kind.hpp"
+
+namespace {
+
+std::string told(const std::string &whatHappened)
+{
+    return exercise::verdict(whatHappened, "swapValues", swapValues);
+}
+
+TEST(SwapValues, SwapsTheCallersVariables)
+{
+    struct Pair {
+        std::int32_t first;
+        std::int32_t second;
+    };
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    constexpr std::array cases{Pair{1, 2}, Pair{-5, 7}, Pair{3, 3}, Pair{lowest, highest}};
+    for (const auto [first, second] : cases) {
+        // Not const: a swapValues that takes copies must build, and be caught.
+        std::int32_t a = first;  // NOLINT(misc-const-correctness)
+        std::int32_t b = second; // NOLINT(misc-const-correctness)
+        swapValues(a, b);
+        if (a != second || b != first) {
+            FAIL() << told("After swapValues(a, b) with a = " + std::to_string(first) +
+                           " and b = " + std::to_string(second) + ", a holds " + std::to_string(a) +
+                           " and b holds " + std::to_string(b) + ", not " + std::to_string(second) +
+                           " and " + std::to_string(first) + ".");
+        }
+    }
+}
+
+TEST(SwapValues, LeavesAVariableSwappedWithItselfAsItWas)
+{
+    std::int32_t number = 7; // NOLINT(misc-const-correctness): as above
+    swapValues(number, number);
+    if (number != 7) {
+        FAIL() << told("After swapValues(number, number) with number = 7, number holds " +
+                       std::to_string(number) +
+                       ": swapping a variable with itself must leave it as it was.");
+    }
+}
+
+} // namespace

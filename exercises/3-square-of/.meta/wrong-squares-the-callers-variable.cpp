@@ -1,0 +1,10 @@
+// Wrong: squareOf returns the right squares, but receives a reference to non-const and squares
+// the caller's variable on the way, as squareByRef does in the lesson.
+// The test says: it must leave it as it was
+#include <cstdint>
+
+std::int32_t squareOf(std::int32_t &number)
+{
+    number *= number;
+    return number;
+}

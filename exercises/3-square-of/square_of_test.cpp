@@ -1,0 +1,81 @@
+// Exercise 3's tests: run them as README.md says. Each failure says what happened and how
+// squareOf receives its parameter; HINTS.md says what to think about next.
+
+// The learner's file, or another solution in its place for the repository's own checks. First,
+// so that it must include what it uses.
+#ifdef EXERCISE_SOLUTION
+#include EXERCISE_SOLUTION
+#else
+#include "square_of.cpp" // NOLINT(bugprone-suspicious-include)
+#endif
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "../parameter_kind.hpp"
+
+namespace {
+
+std::string told(const std::string &whatHappened)
+{
+    return exercise::verdict(whatHappened, "squareOf", squareOf);
+}
+
+struct Square {
+    std::int32_t number;
+    std::int32_t square;
+};
+
+// 46340 is the largest number whose square still fits in 32 bits.
+constexpr std::array squares{Square{3, 9}, Square{-4, 16}, Square{0, 0}, Square{1, 1},
+                             Square{46340, 2147395600}};
+
+TEST(SquareOf, ReturnsTheSquare)
+{
+    for (const auto [number, square] : squares) {
+        // Not const: a squareOf that takes a reference to non-const must build, and be caught.
+        std::int32_t variable = number; // NOLINT(misc-const-correctness)
+        const std::int32_t returned = squareOf(variable);
+        if (returned != square) {
+            FAIL() << told("squareOf(number) with number = " + std::to_string(number) +
+                           " returned " + std::to_string(returned) + ", not " +
+                           std::to_string(square) + ".");
+        }
+    }
+}
+
+TEST(SquareOf, LeavesTheCallersVariableAlone)
+{
+    for (const auto [number, square] : squares) {
+        std::int32_t variable = number; // NOLINT(misc-const-correctness): as above
+        squareOf(variable);
+        if (variable != number) {
+            FAIL() << told("After squareOf(number) with number = " + std::to_string(number) +
+                           ", number holds " + std::to_string(variable) +
+                           ": it must leave it as it was.");
+        }
+    }
+}
+
+// A copy, not a reference: a reference to non-const could change the caller's variable, and a
+// reference to const buys nothing for a value this cheap to copy.
+TEST(SquareOf, ChoosesHowToReceiveACheapValue)
+{
+    const std::string_view kind = exercise::kindOfParameter<0>(squareOf);
+    if (kind == exercise::referenceToConst) {
+        FAIL() << told("A reference to const is the wrong choice for a value as cheap to copy "
+                       "as a 32-bit number: it costs as much to pass as the number itself, and "
+                       "every use reads through it (C++ Core Guidelines, F.16).");
+    }
+    if (kind == exercise::referenceToNonConst) {
+        FAIL() << told("Through a reference to non-const, squareOf could change the caller's "
+                       "variable, and it cannot be given a const variable, nor a number such as "
+                       "7 written in the call.");
+    }
+}
+
+} // namespace

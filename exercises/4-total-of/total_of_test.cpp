@@ -1,0 +1,99 @@
+// Exercise 4's tests: run them as README.md says. Each failure says what happened and how
+// totalOf receives its parameter; HINTS.md says what to think about next.
+
+// The learner's file, or another solution in its place for the repository's own checks. First,
+// so that it must include what it uses.
+#ifdef EXERCISE_SOLUTION
+#include EXERCISE_SOLUTION
+#else
+#include "total_of.cpp" // NOLINT(bugprone-suspicious-include)
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../parameter_kind.hpp"
+#include "readings.hpp"
+
+namespace {
+
+std::string told(const std::string &whatHappened)
+{
+    return exercise::verdict(whatHappened, "totalOf", totalOf);
+}
+
+// A day's readings, one a second: 1, 2, ..., 86400, whose total is too large for 32 bits.
+std::vector<std::int32_t> aDay()
+{
+    std::vector<std::int32_t> values(std::size_t{86400});
+    std::iota(values.begin(), values.end(), 1);
+    return values;
+}
+constexpr std::int64_t aDaysTotal = std::int64_t{86400} * 86401 / 2;
+
+TEST(TotalOf, TotalsTheReadings)
+{
+    struct Total {
+        const char *readings;
+        std::vector<std::int32_t> values;
+        std::int64_t total;
+    };
+    const std::vector<Total> cases{
+        {"5, -3, 4", {5, -3, 4}, 6}, {"none", {}, 0}, {"1, 2, ..., 86400", aDay(), aDaysTotal}};
+    for (const auto &[description, values, total] : cases) {
+        // Not const: a totalOf that takes a reference to non-const must build, and be caught.
+        Readings readings(values); // NOLINT(misc-const-correctness)
+        const std::int64_t returned = totalOf(readings);
+        if (returned != total) {
+            FAIL() << told("totalOf(readings) with the readings " + std::string(description) +
+                           " returned " + std::to_string(returned) + ", not " +
+                           std::to_string(total) + ".");
+        }
+    }
+}
+
+TEST(TotalOf, MakesNoCopy)
+{
+    Readings readings(aDay()); // NOLINT(misc-const-correctness): as above
+    const int before = Readings::copiesMade();
+    totalOf(readings);
+    const int copies = Readings::copiesMade() - before;
+    if (copies != 0) {
+        FAIL() << told("totalOf(readings) made " + std::to_string(copies) +
+                       (copies == 1 ? " copy" : " copies") +
+                       " of the readings, all 86400 of them, only to read them.");
+    }
+}
+
+// Readings that a caller has made const, and readings made in the call itself (a temporary).
+// Only a template leaves out the calls that the learner's choice would not build.
+template <typename Function> void totalConstReadingsAndATemporary(Function *total)
+{
+    if constexpr (std::is_invocable_v<Function *, const Readings &>) {
+        const Readings readings({5, -3, 4});
+        const std::int64_t returned = total(readings);
+        const std::int64_t fromATemporary = total(Readings({1, 2, 3}));
+        if (returned != 6 || fromATemporary != 6) {
+            FAIL() << told("totalOf(readings) with const readings 5, -3, 4 returned " +
+                           std::to_string(returned) + ", and totalOf(Readings({1, 2, 3})) " +
+                           std::to_string(fromATemporary) + ", not 6 each.");
+        }
+    } else {
+        FAIL() << told("totalOf cannot be given const readings, nor readings made in the call "
+                       "itself, as in totalOf(Readings({1, 2, 3})): a function that only reads "
+                       "its parameter must take both.");
+    }
+}
+
+TEST(TotalOf, TotalsConstReadingsAndATemporary)
+{
+    totalConstReadingsAndATemporary(totalOf);
+}
+
+} // namespace
