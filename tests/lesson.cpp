@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iostream> // IWYU pragma: keep
 #include <type_traits>
+#include <utility>
 
 // The program's own source, with its main renamed so that GoogleTest's runs. Its headers are
 // already in (above), so the rename reaches only the program's code.
@@ -13,17 +14,74 @@
 
 namespace {
 
+// Which functions the name stands for is looked up here, but each use below depends on a template
+// parameter, so it is checked only where the template is used, and a use that fails there is no
+// error: a declaration and a definition that differ are two functions of one name, and the
+// linker, not this file, then says that the one main calls is never defined.
+
+// Whether the name squareByVal (or squareByRef) converts to the function pointer type Pointer:
+// whether one of the functions of that name has exactly that type.
+template <typename Pointer, typename = void> struct SquareByValIs : std::false_type {
+};
+template <typename Pointer>
+struct SquareByValIs<Pointer, std::void_t<decltype(static_cast<Pointer>(squareByVal))>>
+    : std::true_type {
+};
+template <typename Pointer, typename = void> struct SquareByRefIs : std::false_type {
+};
+template <typename Pointer>
+struct SquareByRefIs<Pointer, std::void_t<decltype(static_cast<Pointer>(squareByRef))>>
+    : std::true_type {
+};
+
 // Checked when the test runs, not when it builds, so that a changed parameter still builds and
 // shows what it does.
-template <typename Result, typename Parameter>
-const char *howItReceives([[maybe_unused]] Result (*function)(Parameter))
+template <template <typename, typename> class Is, typename Result> const char *howItReceives()
 {
-    if constexpr (!std::is_reference_v<Parameter>) {
+    constexpr bool copy = Is<Result (*)(std::int32_t), void>::value;
+    constexpr bool toConst = Is<Result (*)(const std::int32_t &), void>::value;
+    constexpr bool toNonConst = Is<Result (*)(std::int32_t &), void>::value;
+    if constexpr (int{copy} + int{toConst} + int{toNonConst} > 1) {
+        return "two functions of one name";
+    } else if constexpr (copy) {
         return "a copy";
-    } else if constexpr (std::is_const_v<std::remove_reference_t<Parameter>>) {
+    } else if constexpr (toConst) {
         return "a reference to const";
-    } else {
+    } else if constexpr (toNonConst) {
         return "a reference to non-const";
+    } else {
+        return "neither a copy nor a reference";
+    }
+}
+
+// Calls squareByVal (or squareByRef) on an lvalue of type Int, where one function of that name
+// takes it.
+template <typename Int, typename = void> struct SquareByValTakes : std::false_type {
+};
+template <typename Int>
+struct SquareByValTakes<Int, std::void_t<decltype(squareByVal(std::declval<Int &>()))>>
+    : std::true_type {
+};
+template <typename Int, typename = void> struct SquareByRefTakes : std::false_type {
+};
+template <typename Int>
+struct SquareByRefTakes<Int, std::void_t<decltype(squareByRef(std::declval<Int &>()))>>
+    : std::true_type {
+};
+
+template <typename Int> Int callSquareByVal(Int &variable)
+{
+    if constexpr (SquareByValTakes<Int>::value) {
+        return squareByVal(variable);
+    } else {
+        return variable;
+    }
+}
+
+template <typename Int> void callSquareByRef(Int &variable)
+{
+    if constexpr (SquareByRefTakes<Int>::value) {
+        squareByRef(variable);
     }
 }
 
@@ -54,20 +112,20 @@ int runMain()
 
 const char *howSquareByValReceives()
 {
-    return howItReceives(squareByVal);
+    return howItReceives<SquareByValIs, std::int32_t>();
 }
 
 const char *howSquareByRefReceives()
 {
-    return howItReceives(squareByRef);
+    return howItReceives<SquareByRefIs, void>();
 }
 
 std::int32_t squareByValOf(std::int32_t &variable)
 {
-    return squareByVal(variable);
+    return callSquareByVal(variable);
 }
 
 void squareByRefOn(std::int32_t &variable)
 {
-    squareByRef(variable);
+    callSquareByRef(variable);
 }

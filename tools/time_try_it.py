@@ -4,13 +4,15 @@
 In a scratch copy of the project (build/try-it-timing), configured and built once with the dev
 preset, each round makes one change to src/square_demo.cpp and times
   the rebuild:  cmake --build --preset dev --target square_demo
-  the loop:     cmake --build --preset dev && build/dev/square_demo && ctest --preset lesson
-each from the unchanged, fully built state. It prints the median of each and their ratio.
+  the loop:     cmake --build --preset try-it
+each from the unchanged, fully built state, with the build's parallelism left to the presets (as
+a learner has it). It prints the median of each and their ratio.
 
   python3 tools/time_try_it.py [--rounds N]
 """
 
 import argparse
+import os
 import shutil
 import statistics
 import subprocess
@@ -22,19 +24,23 @@ SOURCE = Path(__file__).resolve().parent.parent
 SCRATCH = SOURCE / "build" / "try-it-timing"
 LESSON = Path("src/square_demo.cpp")
 REBUILD = "cmake --build --preset dev --target square_demo"
-LOOP = "cmake --build --preset dev && build/dev/square_demo && ctest --preset lesson"
+LOOP = "cmake --build --preset try-it"
 
-# A change the tests accept, after which every lesson test runs, and experiment 1's, after
-# which the first failure ends the run.
+# A change the tests accept, and experiment 1's, after which the tests fail.
 CHANGES = {
-    "a comment": ("return 0;", "return 0; // changed"),
-    "experiment 1": ("std::int32_t &numberRef", "std::int32_t numberRef"),
+    "a comment": lambda text: text + "// a comment\n",
+    "experiment 1": lambda text: text.replace("std::int32_t &numberRef", "std::int32_t numberRef"),
 }
 
 
+# What a learner's shell does not set: the number of jobs comes from the presets alone.
+ENVIRONMENT = {name: value for name, value in os.environ.items()
+               if name not in ("CMAKE_BUILD_PARALLEL_LEVEL", "MAKEFLAGS")}
+
+
 def run(command, check=True):
-    done = subprocess.run(command, shell=True, cwd=SCRATCH, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.STDOUT, check=False)
+    done = subprocess.run(command, shell=True, cwd=SCRATCH, env=ENVIRONMENT,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=False)
     if check and done.returncode != 0:
         sys.exit(f"failed in {SCRATCH}: {command}")
 
@@ -55,17 +61,17 @@ def main():
     run("cmake --preset dev && cmake --build --preset dev")
     original = (SCRATCH / LESSON).read_text(encoding="utf-8")
 
-    def change(old, new):
+    def change(edit):
         # Bumps the file's time too, so that a change back to the same text still rebuilds.
-        (SCRATCH / LESSON).write_text(original.replace(old, new), encoding="utf-8")
+        (SCRATCH / LESSON).write_text(edit(original), encoding="utf-8")
 
-    for name, (old, new) in CHANGES.items():
+    for name, edit in CHANGES.items():
         rebuilds, loops = [], []
         for _ in range(rounds):
             for command, times in ((REBUILD, rebuilds), (LOOP, loops)):
-                change(old, new)
+                change(edit)
                 times.append(timed(command))
-                change(old, old)
+                change(lambda text: text)
                 run("cmake --build --preset dev")
         rebuild, loop = statistics.median(rebuilds), statistics.median(loops)
         print(f"{name}: rebuild {rebuild:.2f} s, Try it's loop {loop:.2f} s, "
