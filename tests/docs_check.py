@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Checks README.md and CONTRIBUTING.md against what the commands they show really print.
+"""Checks the docs' pages against what the commands they show really print.
 
-Run by `ctest --preset docs`, one check per test; CONTRIBUTING.md says what each one covers:
+The pages are every Markdown file at the top of the project and under exercises/ (PAGES), the
+README first; each check looks at every page, so a command, a quote or an experiment is checked
+wherever it stands. Run by `ctest --preset docs`, one check per test (a method check_NAME, and
+its NAME in tests/CMakeLists.txt); CONTRIBUTING.md says what each one covers:
 
   scratch      a fresh copy of the project, a git repository of its own, with no build tree
-  commands     every shell command of both files, in order, run in the scratch copy; the paths
-               that the paragraph after a block names exist once it has run
+  commands     every shell command of every page, in order, run in the scratch copy; the paths
+               that the paragraph after a block names exist once it has run; PowerShell lines
   transcript   the README's transcript is tests/transcript.txt
-  experiments  each experiment of Try it: its diff applied, its outcome and its quotes
-  debugger     the README's gdb session, run in gdb, against what the README quotes of it
+  experiments  each experiment (a numbered item with a diff): its diff applied, its outcome,
+               its quotes and its first error
+  debugger     each gdb session, run in gdb, against what its page quotes of it
 
 Its output is made to be the same on every machine: a fixed locale (so that GCC's quotes are
 the README's), the presets' own compilers, Unix Makefiles, and the scratch copy's path shown as
@@ -34,6 +38,13 @@ KINDS = SHELL | {"text", "diff", "powershell"}
 ADDRESS = re.compile(r"0x[0-9a-f]+")
 ELIDED = "..."  # a quoted line that stands for lines left out
 WORKFLOW = Path(".github/workflows/ci.yml")
+# The pages, as patterns relative to the project: the README first, since its commands must run
+# first in a copy with no build tree, then the others in order of their names.
+PAGES = ("README.md", "*.md", "exercises/**/*.md")
+# A PowerShell line after the first of its block: it runs only if the one before it worked.
+GUARDED = re.compile(r"^if \(\$LASTEXITCODE -eq 0\) \{ .+ \}$")
+# The line of a build's output that says what stopped it.
+ERROR = re.compile(r"\berror\b", re.IGNORECASE)
 # What a quote may name, in a comment before it, as the command whose output it quotes.
 PRESET_BUILD = re.compile(r"cmake --preset ([\w-]+) && cmake --build --preset \1")
 # What .ci/run may add to a command that the docs show: where its output goes.
@@ -64,8 +75,8 @@ class Markdown:
     """A Markdown file as "## " sections, each a run of prose lines and fenced blocks (``` or
     ~~~, indented or not), with the number of the list item (1. or 1)) each stands in."""
 
-    def __init__(self, path):
-        self.name = path.name
+    def __init__(self, path, name):
+        self.name = name  # where the page stands in the project, as a/b.md
         self.text = path.read_text(encoding="utf-8")
         self.fences = []
         self.parts = {}  # (section, item): [("prose", line, text, in_details) or ("fence", f)]
@@ -124,6 +135,21 @@ class Markdown:
             raise SystemExit(f"{self.name} has no section \"## {title}\"")
         return [f for f in self.fences if f.section == title]
 
+    def experiment_sections(self):
+        """The sections that hold experiments: numbered items with a diff block."""
+        return sorted({f.section for f in self.fences if f.info == "diff" and f.item is not None})
+
+
+def pages_of(source):
+    """The pages, each once, in the order of PAGES."""
+    found = []
+    for pattern in PAGES:
+        for path in sorted(source.glob(pattern)):
+            if path.is_file() and path not in found and "build" not in path.relative_to(
+                    source).parts:
+                found.append(path)
+    return [Markdown(path, path.relative_to(source).as_posix()) for path in found]
+
 
 def commands_of(fence):
     """The commands of a shell block: its lines, without comments, continuations joined."""
@@ -157,8 +183,7 @@ class Checker:
     def __init__(self, source, scratch, build):
         self.source, self.scratch, self.build = source, scratch, build
         self.project = scratch / "project"
-        self.readme = Markdown(source / "README.md")
-        self.contributing = Markdown(source / "CONTRIBUTING.md")
+        self.pages = pages_of(source)
         self.problems = []
         self.env = {
             name: value
@@ -241,7 +266,7 @@ class Checker:
                 instead = lines[best + matched] if best + matched < len(lines) else "(the end)"
                 found = f"    printed after the line above it instead: {instead}"
             self.problem(f"{fence.path}:{number}", f"{what}: this line is not in what the "
-                         f"tools printed, where the README has it:\n      {line}\n{found}")
+                         f"tools printed, where the page has it:\n      {line}\n{found}")
             return
         unchanged = {line.rstrip() for line in baseline.splitlines()}
         if all(line in unchanged or BUILD_PROGRESS.match(line) for run in runs for _, line in run):
@@ -283,8 +308,7 @@ class Checker:
         if not settings:
             return
         shown = " ".join(" ".join(f.lines) if f.info in SHELL else f.command or ""
-                         for document in (self.readme, self.contributing)
-                         for f in document.fences)
+                         for page in self.pages for f in page.fences)
         trees = ({f"build/{name}" for name in re.findall(r"cmake --preset[ =]([\w-]+)", shown)}
                  | set(re.findall(r"-B ?(build/[\w./-]+)", shown)))
         for tree in sorted(trees):
@@ -293,8 +317,14 @@ class Checker:
                 "".join(f"{name}:{kind}={value}\n" for name, (kind, value) in settings.items()),
                 encoding="utf-8")
 
+    def page(self, name):
+        found = [page for page in self.pages if page.name == name]
+        if not found:
+            raise SystemExit(f"there is no {name}")
+        return found[0]
+
     def check_transcript(self):
-        fences = [f for f in self.readme.section("What it shows") if f.info == "text"]
+        fences = [f for f in self.page("README.md").section("What it shows") if f.info == "text"]
         if not fences:
             raise SystemExit("README.md, What it shows: there is no transcript (a text block)")
         fence = fences[0]
@@ -312,36 +342,52 @@ class Checker:
         self.problem(fence.where(), f"the transcript has {len(shown_lines) - 1} lines, "
                                     f"tests/transcript.txt {len(expected_lines) - 1}")
 
-    def try_it(self):
-        """Try it's command, its undo command, and its experiments: {number: parts}."""
-        fences = self.readme.section("Try it")
-        shell = [f for f in fences if f.item is None and f.info in SHELL]
-        if len(shell) < 2:
-            raise SystemExit("README.md, Try it: expected two shell blocks last before the "
-                             "experiments, the command to run and the one that undoes a change")
-        experiments = {item: parts for (section, item), parts in self.readme.parts.items()
-                       if section == "Try it" and item is not None}
-        return commands_of(shell[-2]), commands_of(shell[-1]), experiments
+    def experiment_sets(self):
+        """Each section of experiments, on any page: (page, section, its command, its undo
+        command, its experiments as {number: parts}). The command and the undo command are its
+        last two shell blocks outside the numbered items."""
+        found = []
+        for page in self.pages:
+            for title in page.experiment_sections():
+                shell = [f for f in page.section(title) if f.item is None and f.info in SHELL]
+                if len(shell) < 2:
+                    raise SystemExit(f"{page.name}, {title}: expected two shell blocks last "
+                                     "before the experiments, the command to run and the one "
+                                     "that undoes a change")
+                experiments = {item: parts for (section, item), parts in page.parts.items()
+                               if section == title and item is not None}
+                found.append((page, title, commands_of(shell[-2]), commands_of(shell[-1]),
+                              experiments))
+        return found
 
     def build_dev(self):
-        """The dev build that Try it and the debugger section start from, as the README's test
-        command leaves it (that command itself is checked with the others)."""
+        """The dev build that the experiments and the debugger session start from, as the
+        README's test command leaves it (that command itself is checked with the others)."""
         status, printed = self.run("cmake --preset dev && cmake --build --preset dev")
         if status != 0:
             raise SystemExit(f"the scratch copy's dev preset does not build:\n{printed[-3000:]}")
 
     def check_experiments(self):
-        commands, undo, experiments = self.try_it()
+        sets = self.experiment_sets()
+        if not sets:
+            self.problem("the docs", "no page has experiments (numbered items with a diff)")
         self.build_dev()
-        # One job at a time, as a build runs by default: the output of parallel jobs comes in
-        # no fixed order, and a quote may interleave with another job's.
+        # One job at a time where the command leaves it to the environment: the output of
+        # parallel jobs comes in no fixed order, and a quote may interleave with another job's.
         self.env["CMAKE_BUILD_PARALLEL_LEVEL"] = "1"
-        for fence in self.readme.section("Try it"):
-            if fence.info in ("diff", "text") and fence.item is None:
-                self.problem(fence.where(), f"a {fence.info} block that is no experiment's: put "
-                                            "it in a numbered item, where it is checked")
-        if not experiments:
-            self.problem("README.md", "Try it has no experiments")
+        for page in self.pages:  # a diff elsewhere is one that nothing checks
+            for fence in page.fences:
+                if fence.info == "diff" and fence.item is None:
+                    self.problem(fence.where(), "a diff block that is no experiment's: put it "
+                                                "in a numbered item, where it is checked")
+        for page, title, commands, undo, experiments in sets:
+            self.experiments_in(page, title, commands, undo, experiments)
+
+    def experiments_in(self, page, title, commands, undo, experiments):
+        for fence in page.section(title):
+            if fence.info == "text" and fence.item is None:
+                self.problem(fence.where(), "a text block that is no experiment's: put it in a "
+                                            "numbered item, where it is checked")
         # What the unchanged copy prints, for each command that a quote is checked against.
         baselines = {}
 
@@ -349,13 +395,13 @@ class Checker:
             if command not in baselines:
                 status, printed = self.run_all([command] if command else commands)
                 if status != 0:
-                    self.problem("README.md", f"Try it: on the unchanged copy, "
+                    self.problem(page.name, f"{title}: on the unchanged copy, "
                                  f"{command or ' '.join(commands)} ends with status {status}:\n"
                                  f"{printed[-1500:]}")
                 baselines[command] = printed
             return baselines[command]
 
-        for fence in self.readme.section("Try it"):  # all before the first change
+        for fence in page.section(title):  # all before the first change
             if fence.item is not None and fence.info == "text":
                 baseline(fence.command)
         for number, parts in sorted(experiments.items()):
@@ -367,17 +413,17 @@ class Checker:
                     segments[-1][1].append(part)
                 else:
                     before.append(part)
-            what = f"Try it, experiment {number}"
+            what = f"{title}, experiment {number}"
             if not segments:
-                self.problem(f"README.md, {what}", "it has no diff block")
+                self.problem(f"{page.name}, {what}", "it has no diff block")
             for part in before:
                 if part[0] == "fence":
                     self.problem(part[1].where(), f"{what}: a block before the experiment's "
                                                   "diff, which nothing checks")
             for diff, after in segments:
-                self.check_experiment(what, diff, after, commands, undo, baseline)
+                self.one_experiment(what, diff, after, commands, undo, baseline)
 
-    def check_experiment(self, what, diff, after, commands, undo, baseline):
+    def one_experiment(self, what, diff, after, commands, undo, baseline):
         prose = " ".join(part[2].strip() for part in after if part[0] == "prose" and not part[3])
         claims_builds = re.search(r"\bstill builds\b", prose) is not None
         claims_no_build = re.search(r"\bdoes not build\b", prose) is not None
@@ -404,11 +450,11 @@ class Checker:
         status, printed = self.run_all(commands)
         builds = self.run("cmake --build --preset dev")[0] == 0
         if builds != claims_builds:
-            self.problem(diff.where(), f"{what}: the README says that it "
+            self.problem(diff.where(), f"{what}: the page says that it "
                          f"{'still builds' if claims_builds else 'does not build'}, but it "
                          f"{'builds' if builds else 'does not build'}")
         elif tests is not None and (status != 0) != (tests == "fail"):
-            self.problem(diff.where(), f"{what}: the README says that the tests {tests}, but "
+            self.problem(diff.where(), f"{what}: the page says that the tests {tests}, but "
                          f"{' '.join(commands)} ends with status {status}")
         quotes = [part[1] for part in after if part[0] == "fence"]
         if not quotes:
@@ -425,6 +471,8 @@ class Checker:
                 continue
             shown = self.run(fence.command)[1] if fence.command else printed
             self.find_quote(fence, shown, baseline(fence.command), what)
+        if not builds and quotes and not quotes[0].command:
+            self.first_error(what, quotes[0], printed)
         self.run_all(undo)
         left = self.git("status", "--porcelain").stdout
         if left:
@@ -432,17 +480,43 @@ class Checker:
                                        f"leaves changes behind:\n{left}")
             self.git("checkout", "--", ".")
 
-    def debugger(self):
-        fences = self.readme.section("See it in a debugger")
-        shell = [f for f in fences if f.info in SHELL]
-        sessions = [f for f in fences if f.info == "text"]
-        if len(shell) != 1 or len(sessions) != 1 or len(fences) != 2:
-            raise SystemExit("README.md, See it in a debugger: expected one shell block, which "
-                             "starts gdb, and then the session as a text block")
-        return shell[0], sessions[0]
+    def first_error(self, what, quote, printed):
+        """A change that does not build: the first line that says error is the quote's, so that
+        the error the page explains is the one that a learner sees first."""
+        first = next((line.rstrip() for line in printed.splitlines() if ERROR.search(line)),
+                     None)
+        quoted = [line for run in runs_of(quote) for _, line in run]
+        if first is not None and not any(line == first for line in quoted):
+            self.problem(quote.where(), f"{what}: the first error printed is not one of this "
+                                        f"quote's lines:\n      {first}")
+
+    def debuggers(self):
+        """Each gdb session, on any page: the section's shell block whose last command starts
+        gdb, and its session, the one text block of that section."""
+        found = []
+        for page in self.pages:
+            for title in sorted(page.sections):
+                fences = page.section(title)
+                shell = [f for f in fences if f.info in SHELL and commands_of(f)
+                         and re.match(r"^(.*\b)?gdb ", commands_of(f)[-1])]
+                if not shell:
+                    continue
+                sessions = [f for f in fences if f.info == "text"]
+                if len(shell) != 1 or len(sessions) != 1 or len(fences) != 2:
+                    raise SystemExit(f"{page.name}, {title}: expected one shell block, which "
+                                     "starts gdb, and then the session as a text block")
+                found.append((shell[0], sessions[0]))
+        return found
 
     def check_debugger(self):
-        shell, session = self.debugger()
+        sessions = self.debuggers()
+        if not sessions:
+            self.problem("the docs", "no page shows the debugger session of "
+                                     "tests/debugger_session.gdb")
+        for shell, session in sessions:
+            self.one_session(shell, session)
+
+    def one_session(self, shell, session):
         commands = commands_of(shell)
         start = re.match(r"^(.*\bgdb) (.+)$", commands[-1]) if commands else None
         if not start:
@@ -451,11 +525,11 @@ class Checker:
         typed = [line[len("(gdb) "):].strip() for line in session.lines
                  if line.startswith("(gdb) ")]
         script = session_of(self.source / "tests" / "debugger_session.gdb")
-        if typed != script:  # the test's session is the README's
-            self.problem(session.where(), "See it in a debugger: the README types "
+        if typed != script:  # the test's session is the page's
+            self.problem(session.where(), f"{session.section}: the page types "
                          f"{'; '.join(typed)}, but tests/debugger_session.gdb runs "
                          f"{'; '.join(script)}: the test checks another session than the "
-                         "README's")
+                         "page's")
         self.build_dev()
         # gdb runs the session's commands in batch mode, as if typed at its prompt.
         batch = " ".join(["-batch", "-nx"] + [f"-ex {shlex.quote(c)}" for c in typed])
@@ -469,7 +543,7 @@ class Checker:
     def match_session(self, session, printed):
         """The session's runs of lines between lines "..." (what was typed, `(gdb) ...`, is not
         printed in batch mode) stand in gdb's output line after line, in order; each address
-        matched to one of gdb's, the same README address always to the same gdb address and
+        matched to one of gdb's, the same address of the page always to the same gdb address and
         different ones to different ones."""
         lines = [line.rstrip() for line in printed.splitlines()]
         runs = [[(f"{session.path}:{number}", wanted) for number, wanted in run]
@@ -487,64 +561,75 @@ class Checker:
                 where, wanted = run[matched]
                 closest = difflib.get_close_matches(wanted, lines[best + matched:], n=1,
                                                     cutoff=0.5)
-                self.problem(where, "See it in a debugger: these lines are not in what gdb "
+                self.problem(where, f"{session.section}: these lines are not in what gdb "
                                     "printed, one after the other, in this order (mark lines "
                                     f"left out with \"...\"):\n      {wanted}\n"
                              + (f"    closest printed: {closest[0]}" if closest else ""))
                 return
             position = best + len(run)
             for (where, wanted), match in zip(run, found):
-                for readme_address, gdb_address in zip(ADDRESS.findall(wanted), match.groups()):
-                    known = mapping.get(readme_address)
+                for shown_address, gdb_address in zip(ADDRESS.findall(wanted), match.groups()):
+                    known = mapping.get(shown_address)
                     other = next((r for r, g in mapping.items()
-                                  if g == gdb_address and r != readme_address), None)
+                                  if g == gdb_address and r != shown_address), None)
                     if known is not None and known != gdb_address:
-                        self.problem(where, f"See it in a debugger: the README shows "
-                                     f"{readme_address} here as on an earlier line, but gdb "
+                        self.problem(where, f"{session.section}: the page shows "
+                                     f"{shown_address} here as on an earlier line, but gdb "
                                      f"printed {known} there and {gdb_address} here")
                     elif other is not None:
-                        self.problem(where, f"See it in a debugger: gdb printed {gdb_address} "
-                                     f"here and for the README's {other} earlier, but the "
-                                     "README shows two different addresses")
-                    mapping[readme_address] = gdb_address
+                        self.problem(where, f"{session.section}: gdb printed {gdb_address} "
+                                     f"here and for the page's {other} earlier, but the "
+                                     "page shows two different addresses")
+                    mapping[shown_address] = gdb_address
 
     def check_commands(self):
-        """Every shell command of the two files that the other checks do not run, in the order
-        of the two files, with these exceptions:
+        """Every shell command of every page that the other checks do not run, in the order of
+        the pages, with these exceptions:
         - apt-get lines run as a simulation (apt-get install -s), which checks that every
           package they name exists, without installing anything or needing root;
         - commands of the Windows build under Wine (dev-mingw, wine), which this machine may
           lack, and the running of .ci/run itself: CI runs them, so they must stand in .ci/run or
           .ci/gate word for word;
         - PowerShell lines, which no machine here runs: the hosted workflow runs them, so each
-          must stand in it word for word."""
-        commands, undo, _ = self.try_it()
-        elsewhere = set(commands + undo + commands_of(self.debugger()[0]))
+          must stand in it word for word, and each after the first of its block must start
+          only if the one before it worked."""
+        elsewhere = set()
+        for _, _, commands, undo, _ in self.experiment_sets():
+            elsewhere.update(commands + undo)
+        for shell, _ in self.debuggers():
+            elsewhere.update(commands_of(shell))
         ci = "".join((self.source / ".ci" / script).read_text(encoding="utf-8")
                      for script in ("run", "gate"))  # .ci/run and its gates
         ci_lines = re.sub(r"\\\n\s*", " ", ci).splitlines()  # continuations joined
         workflow = powershell_lines(self.source / WORKFLOW)
-        for document in (self.readme, self.contributing):
-            for fence in document.fences:
+        for page in self.pages:
+            for fence in page.fences:
                 if fence.info not in KINDS:
                     self.problem(fence.where(), f"a block of the kind \"{fence.info}\": mark it "
                                                 f"one of {', '.join(sorted(KINDS))}")
                 elif fence.info == "powershell":
-                    for line in (line.strip() for line in fence.lines):
-                        if "&&" in line:
-                            self.problem(fence.where(), "Windows PowerShell 5.1 has no &&: one "
-                                         f"command a line:\n      {line}")
-                        elif line and line not in workflow:
-                            self.problem(fence.where(), f"this PowerShell line does not stand "
-                                         f"in a PowerShell job of {WORKFLOW}, which runs it:\n"
-                                         f"      {line}")
+                    self.powershell_block(fence, workflow)
                 elif fence.info in SHELL:
                     for command in commands_of(fence):
                         if command not in elsewhere:
-                            self.check_command(fence, command, ci, ci_lines)
-                    self.check_left_behind(fence)
+                            self.one_command(fence, command, ci, ci_lines)
+                    self.paths_left_behind(fence)
 
-    def check_command(self, fence, command, ci, ci_lines):
+    def powershell_block(self, fence, workflow):
+        lines = [line.strip() for line in fence.lines if line.strip()]
+        for number, line in enumerate(lines):
+            if "&&" in line:
+                self.problem(fence.where(), "Windows PowerShell 5.1 has no &&: one command a "
+                                            f"line:\n      {line}")
+            elif number > 0 and not GUARDED.match(line):
+                self.problem(fence.where(), "PowerShell runs this line even when the one before "
+                             "it failed: write it as if ($LASTEXITCODE -eq 0) { ... }:\n"
+                             f"      {line}")
+            elif line not in workflow:
+                self.problem(fence.where(), f"this PowerShell line does not stand in a "
+                             f"PowerShell job of {WORKFLOW}, which runs it:\n      {line}")
+
+    def one_command(self, fence, command, ci, ci_lines):
         plain = re.sub(r"^sudo ", "", command)
         if re.match(r"^apt-get install ", plain):
             status, printed = self.run(plain.replace("apt-get install", "apt-get install -s", 1))
@@ -564,7 +649,7 @@ class Checker:
             self.problem(fence.where(), f"this command failed:\n      {command}\n"
                                         f"{printed[-1500:]}")
 
-    def check_left_behind(self, fence):
+    def paths_left_behind(self, fence):
         """The paths that the paragraph after a block names, in backticks (`~/...`, `build/...`),
         are there once the block has run."""
         for path in re.findall(r"`((?:~|build)/[^`\s]*)`", " ".join(fence.after)):
@@ -637,8 +722,8 @@ def main():
     parser.add_argument("--source", type=Path, required=True)
     parser.add_argument("--scratch", type=Path, required=True)
     parser.add_argument("--build", type=Path, required=True)
-    parser.add_argument("check", choices=["scratch", "commands", "transcript", "experiments",
-                                          "debugger"])
+    parser.add_argument("check", choices=[name[len("check_"):] for name in dir(Checker)
+                                          if name.startswith("check_")])
     arguments = parser.parse_args()
     checker = Checker(arguments.source.resolve(), arguments.scratch.resolve(),
                       arguments.build.resolve())
