@@ -1,4 +1,4 @@
-# The README's debugger session, with the checks that make it a test:
+# The lesson's debugger session, with the checks that make it a test:
 #   gdb -batch -nx -x tests/debugger_session.gdb build/dev/square_demo
 # Any failed command (a breakpoint not hit, a variable not found) ends it with status 1.
 
