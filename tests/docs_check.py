@@ -11,12 +11,14 @@ its NAME in tests/CMakeLists.txt); CONTRIBUTING.md says what each one covers:
                that the paragraph after a block names exist once it has run; PowerShell lines
   transcript   the README's transcript is tests/transcript.txt
   experiments  each experiment (a numbered item with a diff): its diff applied, its outcome,
-               its quotes and its first error
+               its quotes, its first error and its last screen
+  generators   the experiments' first errors and last screens under Ninja and Ninja
+               Multi-Config
   debugger     each gdb session, run in gdb, against what its page quotes of it
 
 Its output is made to be the same on every machine: a fixed locale (so that GCC's quotes are
-the README's), the presets' own compilers, Unix Makefiles, and the scratch copy's path shown as
-".../".
+the pages'), the presets' own compilers, Unix Makefiles (but for the generators check), and
+the scratch copy's path shown as ".../".
 """
 
 import argparse
@@ -45,6 +47,11 @@ PAGES = ("README.md", "*.md", "exercises/**/*.md")
 GUARDED = re.compile(r"^if \(\$LASTEXITCODE -eq 0\) \{ .+ \}$")
 # The line of a build's output that says what stopped it.
 ERROR = re.compile(r"\berror\b", re.IGNORECASE)
+# What a learner's terminal shows at once, in lines: what a change did must stand there.
+SCREEN = 23
+# The generators that IDEs and MinGW-w64 use, besides Unix Makefiles, under which the
+# experiments' first errors and last screens are checked too.
+OTHER_GENERATORS = ("Ninja", "Ninja Multi-Config")
 # What a quote may name, in a comment before it, as the command whose output it quotes.
 PRESET_BUILD = re.compile(r"cmake --preset ([\w-]+) && cmake --build --preset \1")
 # What .ci/run may add to a command that the docs show: where its output goes.
@@ -279,9 +286,15 @@ class Checker:
     def check_scratch(self):
         if self.scratch.exists():
             shutil.rmtree(self.scratch)
+        (self.scratch / "home").mkdir(parents=True)
+        self.copy_project()
+
+    def copy_project(self):
+        """A fresh copy of the project at self.project, a git repository of its own."""
+        if self.project.exists():
+            shutil.rmtree(self.project)
         shutil.copytree(self.source, self.project,
                         ignore=shutil.ignore_patterns("build", ".git", "compile_commands.json"))
-        (self.scratch / "home").mkdir()
         for arguments in (("init", "-q"), ("add", "-A"), ("commit", "-q", "-m", "scratch")):
             done = self.git(*arguments)
             if done.returncode != 0:
@@ -405,14 +418,7 @@ class Checker:
             if fence.item is not None and fence.info == "text":
                 baseline(fence.command)
         for number, parts in sorted(experiments.items()):
-            segments, before = [], []
-            for part in parts:
-                if part[0] == "fence" and part[1].info == "diff":
-                    segments.append((part[1], []))
-                elif segments:
-                    segments[-1][1].append(part)
-                else:
-                    before.append(part)
+            before, segments = segments_of(parts)
             what = f"{title}, experiment {number}"
             if not segments:
                 self.problem(f"{page.name}, {what}", "it has no diff block")
@@ -424,7 +430,7 @@ class Checker:
                 self.one_experiment(what, diff, after, commands, undo, baseline)
 
     def one_experiment(self, what, diff, after, commands, undo, baseline):
-        prose = " ".join(part[2].strip() for part in after if part[0] == "prose" and not part[3])
+        prose = prose_of(after)
         claims_builds = re.search(r"\bstill builds\b", prose) is not None
         claims_no_build = re.search(r"\bdoes not build\b", prose) is not None
         if claims_builds == claims_no_build:
@@ -471,6 +477,8 @@ class Checker:
                 continue
             shown = self.run(fence.command)[1] if fence.command else printed
             self.find_quote(fence, shown, baseline(fence.command), what)
+            if builds and not fence.command:
+                self.last_screen(what, fence, printed, baseline(None))
         if not builds and quotes and not quotes[0].command:
             self.first_error(what, quotes[0], printed)
         self.run_all(undo)
@@ -479,6 +487,59 @@ class Checker:
             self.problem(diff.where(), f"{what}: the undo command ({'; '.join(undo)}) "
                                        f"leaves changes behind:\n{left}")
             self.git("checkout", "--", ".")
+
+    def last_screen(self, what, quote, printed, baseline, generator="Unix Makefiles"):
+        """A change that still builds: each line of the quote that the unchanged copy does not
+        print (what the change did: the program's changed line, a test's message) stands in
+        the last SCREEN lines printed, so that the learner sees them without scrolling."""
+        unchanged = {line.rstrip() for line in baseline.splitlines()}
+        screen = [line.rstrip() for line in printed.splitlines()[-SCREEN:]]
+        for run in runs_of(quote):
+            for number, line in run:
+                if line not in unchanged and line not in screen:
+                    self.problem(f"{quote.path}:{number}", f"{what}: under {generator}, this "
+                                 f"line is not in the last {SCREEN} lines printed, where the "
+                                 f"learner sees it at once:\n      {line}")
+
+    def check_generators(self):
+        """Each experiment again under each of OTHER_GENERATORS, in a fresh copy of its own
+        with a dev build made by that generator: a change that does not build shows a line of
+        its first quote as its first error, and a change that still builds shows what it did
+        in the last SCREEN lines, as under Unix Makefiles."""
+        if shutil.which("ninja") is None:
+            self.problem("the docs", "ninja is not installed (Debian: ninja-build), so the "
+                                     f"experiments cannot be checked under {OTHER_GENERATORS}")
+            return
+        sets = self.experiment_sets()
+        for generator in OTHER_GENERATORS:
+            self.project = self.scratch / ("project-" + generator.replace(" ", "-").lower())
+            self.copy_project()
+            self.env["CMAKE_GENERATOR"] = generator
+            self.build_dev()
+            for _, title, commands, undo, experiments in sets:
+                unchanged = self.run_all(commands)[1]
+                for number, parts in sorted(experiments.items()):
+                    for diff, after in segments_of(parts)[1]:
+                        self.generator_experiment(f"{title}, experiment {number}", generator,
+                                                  diff, after, commands, undo, unchanged)
+            shutil.rmtree(self.project)
+
+    def generator_experiment(self, what, generator, diff, after, commands, undo, unchanged):
+        patch = self.scratch / "experiment.diff"
+        patch.write_text("\n".join(diff.lines) + "\n", encoding="utf-8")
+        if self.git("apply", "--unidiff-zero", str(patch)).returncode != 0:
+            return  # docs_experiments says so
+        printed = self.run_all(commands)[1]
+        quotes = [part[1] for part in after if part[0] == "fence" and part[1].info == "text"
+                  and not part[1].command]
+        if re.search(r"\bdoes not build\b", prose_of(after)):
+            if quotes:
+                self.first_error(f"{what}, under {generator}", quotes[0], printed)
+        else:
+            for quote in quotes:
+                self.last_screen(what, quote, printed, unchanged, generator)
+        self.run_all(undo)
+        self.git("checkout", "--", ".")
 
     def first_error(self, what, quote, printed):
         """A change that does not build: the first line that says error is the quote's, so that
@@ -658,6 +719,25 @@ class Checker:
             if not where.exists():
                 self.problem(fence.where(), f"the text after this block names {path}, which "
                                             "is not there once the block has run")
+
+
+def segments_of(parts):
+    """An experiment's parts as what stands before its first diff, and each diff with the parts
+    that follow it."""
+    before, segments = [], []
+    for part in parts:
+        if part[0] == "fence" and part[1].info == "diff":
+            segments.append((part[1], []))
+        elif segments:
+            segments[-1][1].append(part)
+        else:
+            before.append(part)
+    return before, segments
+
+
+def prose_of(parts):
+    """The prose of parts, outside <details>."""
+    return " ".join(part[2].strip() for part in parts if part[0] == "prose" and not part[3])
 
 
 def locate(patterns, lines, position):
