@@ -58,7 +58,7 @@ PRESET_BUILD = re.compile(r"cmake --preset ([\w-]+) && cmake --build --preset \1
 REDIRECTIONS = re.compile(r"(\s+\d?>>?\S+)*")
 # Lines that any change prints, and so show nothing of what it did.
 BUILD_PROGRESS = re.compile(r"^\[ *\d+%\] ")
-# What of the dev build's cache says where GoogleTest comes from.
+# What of the checks' own build tree's cache (--build) says where GoogleTest comes from.
 GTEST_SETTINGS = ("FETCHCONTENT_SOURCE_DIR_GOOGLETEST", "CMAKE_DISABLE_FIND_PACKAGE_GTest",
                   "FETCHCONTENT_FULLY_DISCONNECTED", "SQUARE_DEMO_GTEST_URL", "GTest_DIR")
 
@@ -302,14 +302,14 @@ class Checker:
         self.hand_on_gtest_settings()
 
     def hand_on_gtest_settings(self):
-        """The dev build's GoogleTest settings, for the scratch copy's builds, so that they need
-        no network where the dev build needed none: its own settings, and where it fetched
-        GoogleTest, the sources it fetched. Handed on as a first cache for each build tree that
-        the docs' commands name."""
+        """The GoogleTest settings of the checks' own tree (--build), for the scratch copy's
+        builds, so that they need no network where that tree needed none: its own settings, and
+        where it fetched GoogleTest, the sources it fetched. Handed on as a first cache for each
+        build tree that the pages' commands name."""
         cache = self.build / "CMakeCache.txt"
         if not cache.exists():
-            raise SystemExit(f"{self.build} has not been configured: build the dev preset first "
-                             "(cmake --preset dev && cmake --build --preset dev)")
+            raise SystemExit(f"{self.build} has not been configured: configure it first "
+                             "(cmake --preset docs)")
         settings = {}
         for line in cache.read_text(encoding="utf-8").splitlines():
             found = re.match(r"^([A-Za-z_]+):(\w+)=(.*)$", line)
