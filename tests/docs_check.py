@@ -36,7 +36,10 @@ import time
 from pathlib import Path
 
 SHELL = {"sh", "bash", "shell"}
-KINDS = SHELL | {"text", "diff", "powershell"}
+# cpp: code shown to be read, which nothing runs.
+KINDS = SHELL | {"text", "diff", "powershell", "cpp"}
+# An exercise's own page, whose commands run on the exercise's stub (the folder's name).
+EXERCISE = re.compile(r"exercises/([^/]+)/README\.md")
 ADDRESS = re.compile(r"0x[0-9a-f]+")
 ELIDED = "..."  # a quoted line that stands for lines left out
 WORKFLOW = Path(".github/workflows/ci.yml")
@@ -670,6 +673,8 @@ class Checker:
                                                 f"one of {', '.join(sorted(KINDS))}")
                 elif fence.info == "powershell":
                     self.powershell_block(fence, workflow)
+                elif fence.info in SHELL and EXERCISE.fullmatch(page.name):
+                    self.exercise_commands(fence, EXERCISE.fullmatch(page.name).group(1))
                 elif fence.info in SHELL:
                     for command in commands_of(fence):
                         if command not in elsewhere:
@@ -709,6 +714,20 @@ class Checker:
         if status != 0:
             self.problem(fence.where(), f"this command failed:\n      {command}\n"
                                         f"{printed[-1500:]}")
+
+    def exercise_commands(self, fence, exercise):
+        """An exercise's commands, on its stub, which its page says compiles and fails its
+        tests: they end with a status other than 0, after CTest's build of the exercise passed
+        and its tests failed."""
+        status, printed = self.run_all(commands_of(fence))
+        built = re.search(rf"^\s*\d+/\d+ Test +#\d+: {re.escape(exercise)}\.build \.+ +Passed",
+                          printed, re.MULTILINE)
+        failed = re.search(rf"^\s*\d+/\d+ Test +#\d+: {re.escape(exercise)} \.+\*+Failed",
+                           printed, re.MULTILINE)
+        if status == 0 or not built or not failed:
+            self.problem(fence.where(), f"on the stub of {exercise}, these commands must build "
+                         f"it ({exercise}.build Passed) and fail its tests ({exercise} Failed), "
+                         f"but they end with status {status}:\n{printed[-1500:]}")
 
     def paths_left_behind(self, fence):
         """The paths that the paragraph after a block names, in backticks (`~/...`, `build/...`),
