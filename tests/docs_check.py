@@ -18,7 +18,6 @@ the README's), the presets' own compilers, Unix Makefiles, and the scratch copy'
 import argparse
 import difflib
 import os
-import pty
 import re
 import select
 import shlex
@@ -33,7 +32,6 @@ SHELL = {"sh", "bash", "shell"}
 KINDS = SHELL | {"text", "diff", "powershell"}
 ADDRESS = re.compile(r"0x[0-9a-f]+")
 ELIDED = "..."  # a quoted line that stands for lines left out
-WORKFLOW = Path(".github/workflows/ci.yml")
 # What a quote may name, in a comment before it, as the command whose output it quotes.
 PRESET_BUILD = re.compile(r"cmake --preset ([\w-]+) && cmake --build --preset \1")
 # What .ci/run may add to a command that the docs show: where its output goes.
@@ -64,8 +62,8 @@ class Markdown:
     """A Markdown file as "## " sections, each a run of prose lines and fenced blocks (``` or
     ~~~, indented or not), with the number of the list item (1. or 1)) each stands in."""
 
-    def __init__(self, path):
-        self.name = path.name
+    def __init__(self, path, name=None):
+        self.name = name or path.name
         self.text = path.read_text(encoding="utf-8")
         self.fences = []
         self.parts = {}  # (section, item): [("prose", line, text, in_details) or ("fence", f)]
@@ -178,6 +176,8 @@ class Checker:
         """Runs a shell command in the scratch copy; returns its status and what it printed.
         On a terminal (a pseudo-terminal), programs behave as when a learner types the command.
         Whatever the command starts is killed once timeout seconds have passed."""
+        import pty  # not on Windows, where the hosted workflow uses this file's reader
+
         reader, writer = pty.openpty() if terminal else os.pipe()
         process = subprocess.Popen(["bash", "-c", command], cwd=self.project, env=self.env,
                                    stdin=subprocess.DEVNULL, stdout=writer, stderr=writer,
@@ -516,28 +516,18 @@ class Checker:
         - commands of the Windows build under Wine (dev-mingw, wine), which this machine may
           lack, and the running of .ci/run itself: CI runs them, so they must stand in .ci/run or
           .ci/gate word for word;
-        - PowerShell lines, which no machine here runs: the hosted workflow runs them, so each
-          must stand in it word for word."""
+        - PowerShell blocks, which no machine here runs: the hosted workflow runs them, as
+          docs_lint.py reads them (its check powershell holds the two together)."""
         commands, undo, _ = self.try_it()
         elsewhere = set(commands + undo + commands_of(self.debugger()[0]))
         ci = "".join((self.source / ".ci" / script).read_text(encoding="utf-8")
                      for script in ("run", "gate"))  # .ci/run and its gates
         ci_lines = re.sub(r"\\\n\s*", " ", ci).splitlines()  # continuations joined
-        workflow = powershell_lines(self.source / WORKFLOW)
         for document in (self.readme, self.contributing):
             for fence in document.fences:
                 if fence.info not in KINDS:
                     self.problem(fence.where(), f"a block of the kind \"{fence.info}\": mark it "
                                                 f"one of {', '.join(sorted(KINDS))}")
-                elif fence.info == "powershell":
-                    for line in (line.strip() for line in fence.lines):
-                        if "&&" in line:
-                            self.problem(fence.where(), "Windows PowerShell 5.1 has no &&: one "
-                                         f"command a line:\n      {line}")
-                        elif line and line not in workflow:
-                            self.problem(fence.where(), f"this PowerShell line does not stand "
-                                         f"in a PowerShell job of {WORKFLOW}, which runs it:\n"
-                                         f"      {line}")
                 elif fence.info in SHELL:
                     for command in commands_of(fence):
                         if command not in elsewhere:
@@ -609,27 +599,6 @@ def session_of(script):
         elif depth == 0 and word not in ("set", "echo", "printf"):
             commands.append(line)
     return commands
-
-
-def powershell_lines(workflow):
-    """The lines of the workflow's jobs that run in Windows PowerShell (shell: powershell), each
-    without its indentation and without a leading "run: "."""
-    if not workflow.exists():
-        return set()
-    jobs, job = [], None
-    inside = False
-    for line in workflow.read_text(encoding="utf-8").splitlines():
-        if re.match(r"^jobs:\s*$", line):
-            inside = True
-        elif inside and re.match(r"^  [\w-]+:\s*$", line):
-            job = []
-            jobs.append(job)
-        elif inside and re.match(r"^\S", line):
-            inside, job = False, None
-        elif job is not None:
-            job.append(line.strip())
-    return {re.sub(r"^(- )?(run: )?", "", line) for job in jobs
-            if "shell: powershell" in job for line in job}
 
 
 def main():
