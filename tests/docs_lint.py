@@ -260,13 +260,10 @@ def check_powershell(pages, repository):
                 continue
             twin = max(shell, key=lambda other: difflib.SequenceMatcher(
                 None, lines, list(other)).ratio())
-            changes = "\n".join("      " + change for change in difflib.unified_diff(
-                list(twin), lines, lineterm="", n=0) if not change.startswith(("---", "+++",
-                                                                                "@@")))
-            problems.append(f"{fence.where()}: this PowerShell block gives no shell block's "
-                            f"commands one a line; the nearest, at {shell[twin].where()}, "
-                            f"would be {' / '.join(twin)}. What differs (- the shell block, "
-                            f"+ this one):\n{changes}")
+            problems.append(f"{fence.where()}: this PowerShell block is no shell block's "
+                            "commands, one a line; the nearest shell block, at "
+                            f"{shell[twin].where()}, gives:\n"
+                            + "\n".join(f"      {line}" for line in twin))
     runs = workflow_runs(repository.source / WORKFLOW)
     named = [name for _, names in runs for name in names]
     for name in having:
@@ -400,8 +397,7 @@ def packages_of(command):
 
 def check_packages(pages, repository):
     """Each package that an apt-get line names is one that apt-cache knows by exactly that
-    name (apt-get install takes a name with regular expression characters, such as g+++, as a
-    pattern, and finds a package). Packages of other managers, which nothing here can look up,
+    name. Packages of other managers, which nothing here can look up,
     must be installed by the hosted workflow, which runs on their platforms."""
     problems, apt = [], []
     workflow = repository.source / WORKFLOW
@@ -423,12 +419,10 @@ def check_packages(pages, repository):
                                     f"installed nowhere in {WORKFLOW}, so nothing tries it")
     if apt and not shutil.which("apt-cache"):
         return None  # no apt here to ask
-    # One question for all: apt-cache shows what it finds, by name or taken as a pattern.
-    shown = subprocess.run(["apt-cache", "show", "--no-all-versions", "--"]
-                           + sorted({name for _, name in apt}), check=False,
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                           env=dict(os.environ, LC_ALL="C")).stdout
-    found = set(re.findall(r"^Package: (\S+)$", shown, re.MULTILINE))
+    # Every name apt knows, virtual packages left out: apt-cache show and apt-get install would
+    # take a name such as g+++ as a pattern, and find packages.
+    found = set(subprocess.run(["apt-cache", "pkgnames"], check=False, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True).stdout.split())
     for where, name in apt:
         if name not in found:
             problems.append(f"{where}: apt-cache knows no package named {name} (if it is "
