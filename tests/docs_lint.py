@@ -17,6 +17,7 @@ PowerShell blocks, in order, to FILE as a script that stops at the first command
 
 import argparse
 import difflib
+import json
 import os
 import re
 import shutil
@@ -231,8 +232,9 @@ def powershell_of(commands):
 
 
 def lines_of(fence):
-    """A PowerShell block's commands: its lines without blanks and comments."""
-    return [line.strip() for line in fence.lines
+    """A PowerShell block's commands, each with its line number: its lines without blanks and
+    comments."""
+    return [(number, line.strip()) for number, line in enumerate(fence.lines, fence.line + 1)
             if line.strip() and not line.strip().startswith("#")]
 
 
@@ -251,7 +253,7 @@ def check_powershell(pages, repository):
         if blocks:
             having.append(page.name)
         for fence in blocks:
-            lines = lines_of(fence)
+            lines = [line for _, line in lines_of(fence)]
             for line in lines:
                 if "&&" in line:
                     problems.append(f"{fence.where()}: Windows PowerShell 5.1 has no &&: one "
@@ -433,10 +435,10 @@ def check_packages(pages, repository):
 def check_paths(pages, repository):
     """A path in backticks that names a file of the repository is a tracked file or folder:
     one with a "/" under a top folder or file of the repository, or ending in an ending that
-    tracked files have; a bare name with such an ending is the name of a tracked file. Build
-    trees (build/...), what CMake makes in one, and what .gitignore ignores are not the
-    repository's."""
-    problems = []
+    tracked files have; a bare name with such an ending is the name of a tracked file. A build
+    tree (build/NAME/...) is one that something makes; what CMake makes in one and what
+    .gitignore ignores are not the repository's."""
+    problems, trees = [], build_trees(pages, repository)
     for page in pages:
         for line, span in page.code_spans():
             name = re.sub(r"^\.\.\./", "", span)  # .../ stands for the clone's path
@@ -444,9 +446,16 @@ def check_paths(pages, repository):
                 continue
             parts = PurePosixPath(name).parts
             ending = PurePosixPath(name).suffix
+            if parts[0] == "build" and len(parts) > 1:
+                if parts[1] not in trees:
+                    close = difflib.get_close_matches(parts[1], sorted(trees), n=1)
+                    problems.append(f"{page.name}:{line}: `{span}` names build/{parts[1]}, a "
+                                    "build tree that no preset, script or command of the docs "
+                                    "makes" + (f" (the nearest: build/{close[0]})" if close
+                                               else ""))
+                continue
             if "/" in name.rstrip("/"):
-                if parts[0] == "build" or (parts[0] not in repository.top
-                                           and ending not in repository.endings):
+                if parts[0] not in repository.top and ending not in repository.endings:
                     continue
                 known = repository.has(name)
             elif ending in repository.endings:
@@ -470,6 +479,26 @@ def check_paths(pages, repository):
     return problems
 
 
+def build_trees(pages, repository):
+    """The build trees (build/NAME) that something makes: a configure preset (its tree is
+    build/NAME), a tracked file other than a page (.ci/run, a tool), or a page's command."""
+    trees = set()
+    presets = repository.source / "CMakePresets.json"
+    if presets.exists():
+        trees.update(preset["name"] for preset in json.loads(presets.read_text(
+            encoding="utf-8")).get("configurePresets", []) if not preset.get("hidden"))
+    names = {page.name for page in pages}
+    for name in sorted(repository.files - names):
+        path = repository.source / name
+        if path.is_file() and path.stat().st_size < 1 << 20:
+            trees.update(re.findall(r"\bbuild/([\w.-]+)", path.read_text(encoding="utf-8",
+                                                                        errors="replace")))
+    for page in pages:
+        for fence in (f for f in page.fences if f.info in SHELL):
+            trees.update(re.findall(r"\bbuild/([\w.-]+)", " ".join(commands_of(fence))))
+    return trees
+
+
 def ignored(source, name):
     return subprocess.run(["git", "-C", str(source), "check-ignore", "-q", "--no-index", name],
                           check=False, stderr=subprocess.DEVNULL).returncode == 0
@@ -490,10 +519,7 @@ def write_script(source, names, out):
         if not blocks:
             raise SystemExit(f"{name} has no PowerShell block")
         for fence in blocks:
-            for number, line in enumerate(fence.lines, start=fence.line + 1):
-                command = line.strip()
-                if not command or command.startswith("#"):
-                    continue
+            for number, command in lines_of(fence):
                 shown = f"{fence.path}:{number}> {command}".replace("'", "''")
                 lines += [f"Write-Host '{shown}'", command,
                           "if ($LASTEXITCODE -ne 0) { exit $LASTEXITCODE }"]
