@@ -65,7 +65,7 @@ class Page:
             self.paragraphs.append((start, "\n".join(lines)))
 
     def code_spans(self):
-        """Each code span of the prose: (line, its content, a line break read as a blank)."""
+        """Each code span of the prose: (line, content), a line break in it read as a blank."""
         for start, text in self.paragraphs:
             for span in CODE_SPAN.finditer(text):
                 content = span.group(2).replace("\n", " ")
@@ -118,15 +118,17 @@ def slug(heading):
 
 
 class Repository:
-    """The tracked files (git ls-files), or, outside a git checkout, every file but build
-    trees."""
+    """The files that git tracks, and those it would (new, not ignored), that are there; or,
+    outside a git checkout, every file but build trees."""
 
     def __init__(self, source):
         self.source = source
-        listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z"], check=False,
+        listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z", "--cached",
+                                 "--others", "--exclude-standard"], check=False,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         if listed.returncode == 0 and listed.stdout:
-            self.files = set(listed.stdout.decode("utf-8").split("\0")) - {""}
+            self.files = {name for name in listed.stdout.decode("utf-8").split("\0")
+                          if name and (source / name).is_file()}
         else:
             self.files = {str(path.relative_to(source).as_posix())
                           for path in source.rglob("*") if path.is_file()
