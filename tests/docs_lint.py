@@ -255,7 +255,9 @@ def check_powershell(pages, repository):
         if blocks:
             having.append(page.name)
         for fence in blocks:
-            lines = [line for _, line in lines_of(fence)]
+            # A command may run only if the one before it worked: if ($LASTEXITCODE -eq 0) {...}
+            lines = [re.sub(r"^if \(\$LASTEXITCODE -eq 0\) \{ (.+) \}$", r"\1", line)
+                     for _, line in lines_of(fence)]
             for line in lines:
                 if "&&" in line:
                     problems.append(f"{fence.where()}: Windows PowerShell 5.1 has no &&: one "
