@@ -11,8 +11,9 @@ the repository and under exercises/:
   packages    the packages that install lines name exist
   paths       a repository path in backticks names a tracked file or folder
 
-The hosted workflow runs `docs_lint.py powershell --out FILE PAGE...`, which writes the pages'
-PowerShell blocks, in order, to FILE as a script that stops at the first command that fails.
+The hosted workflow runs `docs_lint.py powershell --out FILE [PAGE...]`, which writes the
+PowerShell blocks of the pages (by default, every page that has some), in order, to FILE as a
+script that stops at the first command that fails.
 """
 
 import argparse
@@ -271,13 +272,13 @@ def check_powershell(pages, repository):
                             f"{shell[twin].where()}, gives:\n"
                             + "\n".join(f"      {line}" for line in twin))
     runs = workflow_runs(repository.source / WORKFLOW)
-    named = [name for _, names in runs for name in names]
+    named = [name for _, names in runs for name in (names or having)]
     for name in having:
         if name not in named:
             problems.append(f"{name}: its PowerShell blocks are run by no Windows PowerShell "
-                            f"job of {WORKFLOW}: add {name} to a step that runs "
-                            f"`python tests/docs_lint.py powershell --out FILE PAGE...` and "
-                            "then `& FILE`")
+                            f"job of {WORKFLOW}: it needs a step that runs "
+                            f"`python tests/docs_lint.py powershell --out FILE [PAGE...]` (no "
+                            "page: every page that has such blocks) and then `& FILE`")
     for where, names in runs:
         for name in names:
             if name not in having:
@@ -288,7 +289,7 @@ def check_powershell(pages, repository):
 
 def workflow_runs(workflow):
     """Where the workflow's Windows PowerShell jobs make a script of the docs' PowerShell
-    blocks and run it: [(where, the pages it names)]. A script made and never run (`& FILE`
+    blocks and run it: [(where, the pages it names, none for all)]. A script made and never run (`& FILE`
     later in the same job) counts for nothing."""
     if not workflow.exists():
         return []
@@ -308,7 +309,7 @@ def workflow_runs(workflow):
         if not any(line == "shell: powershell" for _, line in job):
             continue
         for index, (number, line) in enumerate(job):
-            made = re.fullmatch(r"python3? tests/docs_lint\.py powershell --out (\S+)((?: \S+)+)",
+            made = re.fullmatch(r"python3? tests/docs_lint\.py powershell --out (\S+)((?: \S+)*)",
                                 line)
             if made and any(later == f"& {made.group(1)}" for _, later in job[index + 1:]):
                 runs.append((f"{WORKFLOW}:{number}", made.group(2).split()))
@@ -515,7 +516,13 @@ CHECKS = {"hunks": check_hunks, "powershell": check_powershell, "links": check_l
 def write_script(source, names, out):
     """The pages' PowerShell blocks as a script that runs them in order and stops at the first
     command that fails: Windows PowerShell runs on after a failed program, so each command is
-    followed by a check of its exit status."""
+    followed by a check of its exit status. No page named: every page that has such blocks, in
+    the order of their paths."""
+    if not names:
+        names = [name for name in Repository(source).pages()
+                 if any(f.info == "powershell" for f in Page(source, name).fences)]
+        if not names:
+            raise SystemExit("no page has a PowerShell block")
     lines = [f"# The PowerShell blocks of {', '.join(names)}, made by tests/docs_lint.py.",
              "$global:LASTEXITCODE = 0"]
     for name in names:
@@ -537,12 +544,13 @@ def main():
     parser.add_argument("--source", type=Path, default=Path.cwd())
     parser.add_argument("--out", type=Path, help="for powershell: the script to write")
     parser.add_argument("check", choices=sorted(CHECKS))
-    parser.add_argument("pages", nargs="*", help="for powershell --out: the pages, in order")
+    parser.add_argument("pages", nargs="*", help="the pages (for powershell --out, in order); "
+                        "by default, every page")
     arguments = parser.parse_intermixed_args()
     source = arguments.source.resolve()
     if arguments.out:
-        if arguments.check != "powershell" or not arguments.pages:
-            parser.error("--out makes the script of the PowerShell blocks of the pages named")
+        if arguments.check != "powershell":
+            parser.error("--out is for powershell: the script of the pages' PowerShell blocks")
         write_script(source, arguments.pages, arguments.out)
         return 0
     repository = Repository(source)
