@@ -392,6 +392,8 @@ def install_lines(page):
 
 def packages_of(command):
     """(the package manager, the packages) that an install command names, or None."""
+    if re.search(r"\$\(|`", command):
+        return None  # the packages come from a command, which names them when it runs
     words = re.sub(r"^sudo\s+", "", command.strip()).split()
     managers = {("apt-get", "install"): "apt", ("apt", "install"): "apt",
                 ("brew", "install"): "brew", ("pacman", "-S"): "pacman",
@@ -441,8 +443,8 @@ def check_paths(pages, repository):
     """A path in backticks that names a file of the repository is a tracked file or folder:
     one with a "/" under a top folder or file of the repository, or ending in an ending that
     tracked files have; a bare name with such an ending is the name of a tracked file. A build
-    tree (build/NAME/...) is one that something makes; what CMake makes in one and what
-    .gitignore ignores are not the repository's."""
+    tree (build/NAME/...) named nearly as one that something makes is that one; what CMake
+    makes in a tree and what .gitignore ignores are not the repository's."""
     problems, trees = [], build_trees(pages, repository)
     for page in pages:
         for line, span in page.code_spans():
@@ -452,12 +454,13 @@ def check_paths(pages, repository):
             parts = PurePosixPath(name).parts
             ending = PurePosixPath(name).suffix
             if parts[0] == "build" and len(parts) > 1:
-                if parts[1] not in trees:
-                    close = difflib.get_close_matches(parts[1], sorted(trees), n=1)
+                # A tree that nothing names is checked where it is nearly one that something
+                # makes: a script may make a tree by another path (../NAME from a sibling).
+                close = difflib.get_close_matches(parts[1], sorted(trees), n=1, cutoff=0.6)
+                if parts[1] not in trees and close:
                     problems.append(f"{page.name}:{line}: `{span}` names build/{parts[1]}, a "
                                     "build tree that no preset, script or command of the docs "
-                                    "makes" + (f" (the nearest: build/{close[0]})" if close
-                                               else ""))
+                                    f"makes (the nearest: build/{close[0]})")
                 continue
             if "/" in name.rstrip("/"):
                 if parts[0] not in repository.top and ending not in repository.endings:
