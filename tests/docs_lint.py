@@ -442,10 +442,13 @@ def check_packages(pages, repository):
 def check_paths(pages, repository):
     """A path in backticks that names a file of the repository is a tracked file or folder:
     one with a "/" under a top folder or file of the repository, or ending in an ending that
-    tracked files have; a bare name with such an ending is the name of a tracked file. A build
-    tree (build/NAME/...) named nearly as one that something makes is that one; what CMake
-    makes in a tree and what .gitignore ignores are not the repository's."""
-    problems, trees = [], build_trees(pages, repository)
+    tracked files have; a bare name with such an ending is the name of a tracked file. Either
+    may be a file that a script or tool makes, which a tracked file other than a page names. A
+    build tree (build/NAME/...) named
+    nearly as one that something makes is that one; what CMake makes in a tree and what
+    .gitignore ignores are not the repository's."""
+    scripts = scripts_text(pages, repository)
+    problems, trees = [], build_trees(pages, repository, scripts)
     for page in pages:
         for line, span in page.code_spans():
             name = re.sub(r"^\.\.\./", "", span)  # .../ stands for the clone's path
@@ -479,6 +482,8 @@ def check_paths(pages, repository):
                 known = False
             else:
                 continue
+            if not known and re.search(rf"(?<![\w./-]){re.escape(name)}(?![\w/-])", scripts):
+                continue  # a file that a script or tool makes, which names it
             if not known:
                 close = difflib.get_close_matches(name, sorted(repository.files
                                                                | repository.folders), n=1)
@@ -487,20 +492,24 @@ def check_paths(pages, repository):
     return problems
 
 
-def build_trees(pages, repository):
+def scripts_text(pages, repository):
+    """What the tracked files other than the pages say, all of it: the scripts and tools that
+    make files (.ci/run, a tool that writes a repository of its own), with their tests."""
+    names = {page.name for page in pages}
+    return "\n".join(path.read_text(encoding="utf-8", errors="replace")
+                     for path in (repository.source / name
+                                  for name in sorted(repository.files - names))
+                     if path.is_file() and path.stat().st_size < 1 << 20)
+
+
+def build_trees(pages, repository, scripts):
     """The build trees (build/NAME) that something makes: a configure preset (its tree is
     build/NAME), a tracked file other than a page (.ci/run, a tool), or a page's command."""
-    trees = set()
+    trees = set(re.findall(r"\bbuild/([\w.-]+)", scripts))
     presets = repository.source / "CMakePresets.json"
     if presets.exists():
         trees.update(preset["name"] for preset in json.loads(presets.read_text(
             encoding="utf-8")).get("configurePresets", []) if not preset.get("hidden"))
-    names = {page.name for page in pages}
-    for name in sorted(repository.files - names):
-        path = repository.source / name
-        if path.is_file() and path.stat().st_size < 1 << 20:
-            trees.update(re.findall(r"\bbuild/([\w.-]+)", path.read_text(encoding="utf-8",
-                                                                        errors="replace")))
     for page in pages:
         for fence in (f for f in page.fences if f.info in SHELL):
             trees.update(re.findall(r"\bbuild/([\w.-]+)", " ".join(commands_of(fence))))
