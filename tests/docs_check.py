@@ -24,7 +24,6 @@ the scratch copy's path shown as ".../".
 import argparse
 import difflib
 import os
-import pty
 import re
 import select
 import shlex
@@ -42,7 +41,6 @@ KINDS = SHELL | {"text", "diff", "powershell", "cpp"}
 EXERCISE = re.compile(r"exercises/([^/]+)/README\.md")
 ADDRESS = re.compile(r"0x[0-9a-f]+")
 ELIDED = "..."  # a quoted line that stands for lines left out
-WORKFLOW = Path(".github/workflows/ci.yml")
 # The pages, as patterns relative to the project: the README first, since its commands must run
 # first in a copy with no build tree, then the others in order of their names.
 PAGES = ("README.md", "*.md", "exercises/**/*.md")
@@ -85,8 +83,8 @@ class Markdown:
     """A Markdown file as "## " sections, each a run of prose lines and fenced blocks (``` or
     ~~~, indented or not), with the number of the list item (1. or 1)) each stands in."""
 
-    def __init__(self, path, name):
-        self.name = name  # where the page stands in the project, as a/b.md
+    def __init__(self, path, name=None):
+        self.name = name or path.name  # where the page stands in the project, as a/b.md
         self.text = path.read_text(encoding="utf-8")
         self.fences = []
         self.parts = {}  # (section, item): [("prose", line, text, in_details) or ("fence", f)]
@@ -213,6 +211,8 @@ class Checker:
         """Runs a shell command in the scratch copy; returns its status and what it printed.
         On a terminal (a pseudo-terminal), programs behave as when a learner types the command.
         Whatever the command starts is killed once timeout seconds have passed."""
+        import pty  # not on Windows, where the hosted workflow uses this file's reader
+
         reader, writer = pty.openpty() if terminal else os.pipe()
         process = subprocess.Popen(["bash", "-c", command], cwd=self.project, env=self.env,
                                    stdin=subprocess.DEVNULL, stdout=writer, stderr=writer,
@@ -654,9 +654,9 @@ class Checker:
         - commands of the Windows build under Wine (dev-mingw, wine), which this machine may
           lack, and the running of .ci/run itself: CI runs them, so they must stand in .ci/run or
           .ci/gate word for word;
-        - PowerShell lines, which no machine here runs: the hosted workflow runs them, so each
-          must stand in it word for word, and each after the first of its block must start
-          only if the one before it worked."""
+        - PowerShell blocks, which no machine here runs: the hosted workflow runs them, as
+          docs_lint.py reads them (its check powershell holds the two together); each line
+          after the first of its block must start only if the one before it worked."""
         elsewhere = set()
         for _, _, commands, undo, _ in self.experiment_sets():
             elsewhere.update(commands + undo)
@@ -665,14 +665,13 @@ class Checker:
         ci = "".join((self.source / ".ci" / script).read_text(encoding="utf-8")
                      for script in ("run", "gate"))  # .ci/run and its gates
         ci_lines = re.sub(r"\\\n\s*", " ", ci).splitlines()  # continuations joined
-        workflow = powershell_lines(self.source / WORKFLOW)
         for page in self.pages:
             for fence in page.fences:
                 if fence.info not in KINDS:
                     self.problem(fence.where(), f"a block of the kind \"{fence.info}\": mark it "
                                                 f"one of {', '.join(sorted(KINDS))}")
                 elif fence.info == "powershell":
-                    self.powershell_block(fence, workflow)
+                    self.powershell_block(fence)
                 elif fence.info in SHELL and EXERCISE.fullmatch(page.name):
                     self.exercise_commands(fence, EXERCISE.fullmatch(page.name).group(1))
                 elif fence.info in SHELL:
@@ -681,7 +680,7 @@ class Checker:
                             self.one_command(fence, command, ci, ci_lines)
                     self.paths_left_behind(fence)
 
-    def powershell_block(self, fence, workflow):
+    def powershell_block(self, fence):
         lines = [line.strip() for line in fence.lines if line.strip()]
         for number, line in enumerate(lines):
             if "&&" in line:
@@ -691,9 +690,6 @@ class Checker:
                 self.problem(fence.where(), "PowerShell runs this line even when the one before "
                              "it failed: write it as if ($LASTEXITCODE -eq 0) { ... }:\n"
                              f"      {line}")
-            elif line not in workflow:
-                self.problem(fence.where(), f"this PowerShell line does not stand in a "
-                             f"PowerShell job of {WORKFLOW}, which runs it:\n      {line}")
 
     def one_command(self, fence, command, ci, ci_lines):
         plain = re.sub(r"^sudo ", "", command)
@@ -794,26 +790,6 @@ def session_of(script):
             commands.append(line)
     return commands
 
-
-def powershell_lines(workflow):
-    """The lines of the workflow's jobs that run in Windows PowerShell (shell: powershell), each
-    without its indentation and without a leading "run: "."""
-    if not workflow.exists():
-        return set()
-    jobs, job = [], None
-    inside = False
-    for line in workflow.read_text(encoding="utf-8").splitlines():
-        if re.match(r"^jobs:\s*$", line):
-            inside = True
-        elif inside and re.match(r"^  [\w-]+:\s*$", line):
-            job = []
-            jobs.append(job)
-        elif inside and re.match(r"^\S", line):
-            inside, job = False, None
-        elif job is not None:
-            job.append(line.strip())
-    return {re.sub(r"^(- )?(run: )?", "", line) for job in jobs
-            if "shell: powershell" in job for line in job}
 
 
 def main():
