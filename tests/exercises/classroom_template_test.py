@@ -83,7 +83,7 @@ class Template(unittest.TestCase):
                              cwd=self.dir)
                 self.assertNotEqual(tested.returncode, 0, tested.stdout)
                 self.assertRegex(tested.stdout, rf"{exercise.name}\.build \.+ +Passed")
-                self.assertRegex(tested.stdout, r"receives its .*parameter as a .*See HINTS\.md")
+                self.assertRegex(tested.stdout, r"receives\s+(its|both)\s[^[]*See\s+HINTS\.md")
 
 
 if __name__ == "__main__":
