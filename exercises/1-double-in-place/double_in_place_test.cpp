@@ -1,5 +1,6 @@
-// Exercise 1's tests: run them as README.md says. Each failure says what happened and how
-// doubleInPlace receives its parameter; HINTS.md says what to think about next.
+// Exercise 1's tests: run them as README.md says. Each failure says what happened, and how
+// doubleInPlace receives its parameter where that is the fault; HINTS.md says what to think
+// about next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -19,16 +20,19 @@
 
 namespace {
 
+// A verdict on a failure that a copy would cause.
 std::string told(const std::string &whatHappened)
 {
-    return exercise::verdict(whatHappened, "doubleInPlace", doubleInPlace);
+    return exercise::verdict(whatHappened, exercise::kindsOrBody("doubleInPlace", doubleInPlace,
+                                                                 {exercise::referenceToNonConst}));
 }
 
 TEST(DoubleInPlace, ReturnsNothing)
 {
     if constexpr (!exercise::returnsNothing(doubleInPlace)) {
-        FAIL() << told("doubleInPlace returns a value. The task asks for one that returns "
-                       "nothing and leaves the double in the caller's variable.");
+        FAIL() << exercise::verdict("doubleInPlace returns a value. The task asks for one that "
+                                    "returns nothing and leaves the double in the caller's "
+                                    "variable.");
     }
 }
 

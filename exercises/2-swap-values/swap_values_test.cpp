@@ -1,5 +1,6 @@
-// Exercise 2's tests: run them as README.md says. Each failure says what happened and how
-// swapValues receives its parameters; HINTS.md says what to think about next.
+// Exercise 2's tests: run them as README.md says. Each failure says what happened, and how
+// swapValues receives its parameters where that is the fault; HINTS.md says what to think about
+// next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -20,9 +21,12 @@
 
 namespace {
 
+// A verdict on a failure that a copy would cause.
 std::string told(const std::string &whatHappened)
 {
-    return exercise::verdict(whatHappened, "swapValues", swapValues);
+    return exercise::verdict(whatHappened, exercise::kindsOrBody("swapValues", swapValues,
+                                                                 {exercise::referenceToNonConst,
+                                                                  exercise::referenceToNonConst}));
 }
 
 TEST(SwapValues, SwapsTheCallersVariables)

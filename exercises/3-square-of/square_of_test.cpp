@@ -1,5 +1,6 @@
-// Exercise 3's tests: run them as README.md says. Each failure says what happened and how
-// squareOf receives its parameter; HINTS.md says what to think about next.
+// Exercise 3's tests: run them as README.md says. Each failure says what happened, and how
+// squareOf receives its parameter where that is the fault; HINTS.md says what to think about
+// next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -20,9 +21,11 @@
 
 namespace {
 
+// A verdict on a failure that the way squareOf receives its parameter would cause.
 std::string told(const std::string &whatHappened)
 {
-    return exercise::verdict(whatHappened, "squareOf", squareOf);
+    return exercise::verdict(whatHappened,
+                             exercise::kindsOrBody("squareOf", squareOf, {exercise::copy}));
 }
 
 struct Square {
@@ -41,9 +44,11 @@ TEST(SquareOf, ReturnsTheSquare)
         std::int32_t variable = number; // NOLINT(misc-const-correctness)
         const std::int32_t returned = squareOf(variable);
         if (returned != square) {
-            FAIL() << told("squareOf(number) with number = " + std::to_string(number) +
-                           " returned " + std::to_string(returned) + ", not " +
-                           std::to_string(square) + ".");
+            // Whatever the parameter, what it returns is the body's.
+            FAIL() << exercise::verdict("squareOf(number) with number = " + std::to_string(number) +
+                                            " returned " + std::to_string(returned) + ", not " +
+                                            std::to_string(square) + ".",
+                                        exercise::body("squareOf"));
         }
     }
 }
@@ -66,15 +71,16 @@ TEST(SquareOf, LeavesTheCallersVariableAlone)
 TEST(SquareOf, ChoosesHowToReceiveACheapValue)
 {
     const std::string_view kind = exercise::kindOfParameter<0>(squareOf);
+    const std::string found = exercise::howItReceives("squareOf", squareOf);
     if (kind == exercise::referenceToConst) {
-        FAIL() << told("A reference to const is the wrong choice for a value as cheap to copy "
-                       "as a 32-bit number: it costs as much to pass as the number itself, and "
-                       "every use reads through it (C++ Core Guidelines, F.16).");
+        FAIL() << exercise::verdict(found + ", which saves nothing: a reference is passed as an "
+                                            "address, which is no smaller than a std::int32_t "
+                                            "(C++ Core Guidelines, F.16).");
     }
     if (kind == exercise::referenceToNonConst) {
-        FAIL() << told("Through a reference to non-const, squareOf could change the caller's "
-                       "variable, and it cannot be given a const variable, nor a number such as "
-                       "7 written in the call.");
+        FAIL() << exercise::verdict(found + ": through it, squareOf could change the caller's "
+                                            "variable, and it cannot be given a const variable, "
+                                            "nor a number such as 7 written in the call.");
     }
 }
 

@@ -1,5 +1,6 @@
-// Exercise 4's tests: run them as README.md says. Each failure says what happened and how
-// totalOf receives its parameter; HINTS.md says what to think about next.
+// Exercise 4's tests: run them as README.md says. Each failure says what happened, and how
+// totalOf receives its parameter where that is the fault; HINTS.md says what to think about
+// next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -23,9 +25,17 @@
 
 namespace {
 
+// A verdict on a failure that the way totalOf receives its parameter would cause.
 std::string told(const std::string &whatHappened)
 {
-    return exercise::verdict(whatHappened, "totalOf", totalOf);
+    return exercise::verdict(
+        whatHappened, exercise::kindsOrBody("totalOf", totalOf, {exercise::referenceToConst}));
+}
+
+// A verdict on a failure of the body, whatever the parameter.
+std::string toldOfTheBody(const std::string &whatHappened)
+{
+    return exercise::verdict(whatHappened, exercise::body("totalOf"));
 }
 
 // A day's readings, one a second: 1, 2, ..., 86400, whose total is too large for 32 bits.
@@ -51,9 +61,9 @@ TEST(TotalOf, TotalsTheReadings)
         Readings readings(values); // NOLINT(misc-const-correctness)
         const std::int64_t returned = totalOf(readings);
         if (returned != total) {
-            FAIL() << told("totalOf(readings) with the readings " + std::string(description) +
-                           " returned " + std::to_string(returned) + ", not " +
-                           std::to_string(total) + ".");
+            FAIL() << toldOfTheBody(
+                "totalOf(readings) with the readings " + std::string(description) + " returned " +
+                std::to_string(returned) + ", not " + std::to_string(total) + ".");
         }
     }
 }
@@ -65,9 +75,13 @@ TEST(TotalOf, MakesNoCopy)
     totalOf(readings);
     const int copies = Readings::copiesMade() - before;
     if (copies != 0) {
-        FAIL() << told("totalOf(readings) made " + std::to_string(copies) +
-                       (copies == 1 ? " copy" : " copies") +
-                       " of the readings, all 86400 of them, only to read them.");
+        const std::string whatHappened = "totalOf(readings) made " + std::to_string(copies) +
+                                         (copies == 1 ? " copy" : " copies") +
+                                         " of the readings, all 86400 of them, only to read them.";
+        // Through a reference, the copies are the body's.
+        const bool copied =
+            exercise::kindOfParameter<0>(totalOf) == std::string_view(exercise::copy);
+        FAIL() << (copied ? told(whatHappened) : toldOfTheBody(whatHappened));
     }
 }
 
@@ -80,9 +94,10 @@ template <typename Function> void totalConstReadingsAndATemporary(Function *tota
         const std::int64_t returned = total(readings);
         const std::int64_t fromATemporary = total(Readings({1, 2, 3}));
         if (returned != 6 || fromATemporary != 6) {
-            FAIL() << told("totalOf(readings) with const readings 5, -3, 4 returned " +
-                           std::to_string(returned) + ", and totalOf(Readings({1, 2, 3})) " +
-                           std::to_string(fromATemporary) + ", not 6 each.");
+            FAIL() << toldOfTheBody("totalOf(readings) with const readings 5, -3, 4 returned " +
+                                    std::to_string(returned) +
+                                    ", and totalOf(Readings({1, 2, 3})) " +
+                                    std::to_string(fromATemporary) + ", not 6 each.");
         }
     } else {
         FAIL() << told("totalOf cannot be given const readings, nor readings made in the call "
