@@ -77,7 +77,7 @@ TEST(TotalOf, MakesNoCopy)
     if (copies != 0) {
         const std::string whatHappened = "totalOf(readings) made " + std::to_string(copies) +
                                          (copies == 1 ? " copy" : " copies") +
-                                         " of the readings, all 86400 of them, only to read them.";
+                                         " of all 86400 readings, only to read them.";
         // Through a reference, the copies are the body's.
         const bool copied =
             exercise::kindOfParameter<0>(totalOf) == std::string_view(exercise::copy);
@@ -93,11 +93,12 @@ template <typename Function> void totalConstReadingsAndATemporary(Function *tota
         const Readings readings({5, -3, 4});
         const std::int64_t returned = total(readings);
         const std::int64_t fromATemporary = total(Readings({1, 2, 3}));
-        if (returned != 6 || fromATemporary != 6) {
+        if (returned != 6) {
             FAIL() << toldOfTheBody("totalOf(readings) with const readings 5, -3, 4 returned " +
-                                    std::to_string(returned) +
-                                    ", and totalOf(Readings({1, 2, 3})) " +
-                                    std::to_string(fromATemporary) + ", not 6 each.");
+                                    std::to_string(returned) + ", not 6.");
+        } else if (fromATemporary != 6) {
+            FAIL() << toldOfTheBody("totalOf(Readings({1, 2, 3})) returned " +
+                                    std::to_string(fromATemporary) + ", not 6.");
         }
     } else {
         FAIL() << told("totalOf cannot be given const readings, nor readings made in the call "
