@@ -1,5 +1,5 @@
 // Wrong: squareOf returns the right squares, but receives a reference to non-const and squares
-// the caller's variable on the way, as squareByRef does in the lesson.
+// the caller's variable on the way, as squareByRef does in src/square_demo.cpp.
 // The test says: it must leave it as it was
 #include <cstdint>
 
