@@ -96,7 +96,8 @@ template <typename Function> void totalConstReadingsAndATemporary(Function *tota
         if (returned != 6) {
             FAIL() << toldOfTheBody("totalOf(readings) with const readings 5, -3, 4 returned " +
                                     std::to_string(returned) + ", not 6.");
-        } else if (fromATemporary != 6) {
+        }
+        if (fromATemporary != 6) {
             FAIL() << toldOfTheBody("totalOf(Readings({1, 2, 3})) returned " +
                                     std::to_string(fromATemporary) + ", not 6.");
         }
