@@ -47,6 +47,13 @@ class Template(unittest.TestCase):
                 with self.subTest(exercise=exercise.name, file=name):
                     self.assertIn(f"exercises/{exercise.name}/{name}", self.files)
 
+    # Its pages lead nowhere that it does not hold: the lesson's own pages stay behind.
+    def test_its_links_resolve(self):
+        checked = run(sys.executable, SOURCE / "tests" / "docs_lint.py", "--source", self.dir,
+                      "links", *sorted(name for name in self.files if name.endswith(".md")),
+                      cwd=SOURCE)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+
     def test_holds_no_example_nor_wrong_solution(self):
         left_in = [name for name in self.files if "/.meta/" in f"/{name}"]
         self.assertEqual(left_in, [])
