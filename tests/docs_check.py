@@ -537,7 +537,7 @@ class Checker:
         """Each experiment again under each of OTHER_GENERATORS, in a fresh copy of its own
         with a dev build made by that generator: a change that does not build shows a line of
         its first quote as its first error, and a change that still builds shows what it did
-        in the last SCREEN lines, as under Unix Makefiles."""
+        in the last SCREEN rows, as under Unix Makefiles."""
         if shutil.which("ninja") is None:
             self.problem("the docs", "ninja is not installed (Debian: ninja-build), so the "
                                      f"experiments cannot be checked under {OTHER_GENERATORS}")
