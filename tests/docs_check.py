@@ -18,7 +18,7 @@ its NAME in tests/CMakeLists.txt); CONTRIBUTING.md says what each one covers:
 
 Its output is made to be the same on every machine: a fixed locale (so that GCC's quotes are
 the pages'), the presets' own compilers, Unix Makefiles (but for the generators check), and
-the scratch copy's path shown as ".../".
+the scratch copy's path shown as ".../" (but where the rows of the last screen are counted).
 """
 
 import argparse
@@ -32,6 +32,7 @@ import shutil
 import subprocess
 import sys
 import time
+import unicodedata
 from pathlib import Path
 
 SHELL = {"sh", "bash", "shell"}
@@ -48,8 +49,15 @@ PAGES = ("README.md", "*.md", "exercises/**/*.md")
 GUARDED = re.compile(r"^if \(\$LASTEXITCODE -eq 0\) \{ .+ \}$")
 # The line of a build's output that says what stopped it.
 ERROR = re.compile(r"\berror\b", re.IGNORECASE)
-# What a learner's terminal shows at once, in lines: what a change did must stand there.
-SCREEN = 23
+# What a learner's terminal shows at once, in rows of COLUMNS characters (a line longer than
+# that takes more than one row): what a change did must stand there.
+SCREEN, COLUMNS = 23, 80
+# What the scratch copies' paths are at least as long as, in characters: a learner's clone may
+# well stand deep in their folders (/home/student/Documents/courses/cpp-2026/week-3/square_demo),
+# and the lines that name it wrap there.
+CLONE_PATH = 60
+# A terminal's control sequences (colours), which take no room on the screen.
+CONTROL = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
 # The generators that IDEs and MinGW-w64 use, besides Unix Makefiles, under which the
 # experiments' first errors and last screens are checked too.
 OTHER_GENERATORS = ("Ninja", "Ninja Multi-Config")
@@ -190,7 +198,7 @@ def runs_of(fence, skipped=None):
 class Checker:
     def __init__(self, source, scratch, build):
         self.source, self.scratch, self.build = source, scratch, build
-        self.project = scratch / "project"
+        self.project = self.copy_path("project")
         self.pages = pages_of(source)
         self.problems = []
         self.env = {
@@ -204,13 +212,20 @@ class Checker:
                         CMAKE_BUILD_PARALLEL_LEVEL=str(os.cpu_count() or 2),
                         HOME=str(scratch / "home"))
 
+    def copy_path(self, name):
+        """Where the scratch copy of that name stands: in a folder deep enough for CLONE_PATH."""
+        path = self.scratch / name
+        short = CLONE_PATH - len(str(path))
+        return path if short <= 0 else self.scratch / "clone".ljust(short - 1, "-") / name
+
     def problem(self, where, message):
         self.problems.append(f"{where}: {message}")
 
-    def run(self, command, terminal=False, timeout=900):
-        """Runs a shell command in the scratch copy; returns its status and what it printed.
-        On a terminal (a pseudo-terminal), programs behave as when a learner types the command.
-        Whatever the command starts is killed once timeout seconds have passed."""
+    def run(self, command, terminal=False, timeout=900, raw=False):
+        """Runs a shell command in the scratch copy; returns its status and what it printed,
+        with the copy's path shown as ".../" unless raw. On a terminal (a pseudo-terminal),
+        programs behave as when a learner types the command. Whatever the command starts is
+        killed once timeout seconds have passed."""
         import pty  # not on Windows, where the hosted workflow uses this file's reader
 
         reader, writer = pty.openpty() if terminal else os.pipe()
@@ -236,13 +251,16 @@ class Checker:
         os.close(reader)
         status = -signal.SIGKILL if killed else process.wait()
         text = b"".join(chunks).decode("utf-8", "replace").replace("\r\n", "\n")
-        return status, text.replace(str(self.project) + "/", ".../")
+        return status, text if raw else self.shown(text)
 
-    def run_all(self, commands):
+    def shown(self, text):
+        return text.replace(str(self.project) + "/", ".../")
+
+    def run_all(self, commands, raw=False):
         """Runs commands one after the other: the first status that is not 0, and all output."""
         status, printed = 0, ""
         for command in commands:
-            done, shown = self.run(command)
+            done, shown = self.run(command, raw=raw)
             status, printed = status or done, printed + shown
         return status, printed
 
@@ -456,7 +474,8 @@ class Checker:
             self.problem(diff.where(), f"{what}: its diff no longer applies:\n"
                                        f"{applied.stdout.rstrip()}")
             return
-        status, printed = self.run_all(commands)
+        status, raw = self.run_all(commands, raw=True)
+        printed = self.shown(raw)
         builds = self.run("cmake --build --preset dev")[0] == 0
         if builds != claims_builds:
             self.problem(diff.where(), f"{what}: the page says that it "
@@ -481,7 +500,7 @@ class Checker:
             shown = self.run(fence.command)[1] if fence.command else printed
             self.find_quote(fence, shown, baseline(fence.command), what)
             if builds and not fence.command:
-                self.last_screen(what, fence, printed, baseline(None))
+                self.last_screen(what, fence, raw, baseline(None))
         if not builds and quotes and not quotes[0].command:
             self.first_error(what, quotes[0], printed)
         self.run_all(undo)
@@ -491,31 +510,41 @@ class Checker:
                                        f"leaves changes behind:\n{left}")
             self.git("checkout", "--", ".")
 
-    def last_screen(self, what, quote, printed, baseline, generator="Unix Makefiles"):
+    def last_screen(self, what, quote, raw, baseline, generator="Unix Makefiles"):
         """A change that still builds: each line of the quote that the unchanged copy does not
-        print (what the change did: the program's changed line, a test's message) stands in
-        the last SCREEN lines printed, so that the learner sees them without scrolling."""
+        print (what the change did: the program's changed line, a test's message) stands whole
+        in the last SCREEN rows of COLUMNS characters of what was printed (raw: with the copy's
+        own path, as long as a learner's may be), so that the learner sees them without
+        scrolling."""
         unchanged = {line.rstrip() for line in baseline.splitlines()}
-        screen = [line.rstrip() for line in printed.splitlines()[-SCREEN:]]
+        lines = raw.split("\n")
+        if lines and lines[-1] == "":  # the row that the shell's prompt takes next
+            lines.pop()
+        screen, rows = set(), 0
+        for line in reversed(lines):
+            rows += rows_of(line)
+            if rows > SCREEN:
+                break
+            screen.add(self.shown(line).rstrip())
         for run in runs_of(quote):
             for number, line in run:
                 if line not in unchanged and line not in screen:
                     self.problem(f"{quote.path}:{number}", f"{what}: under {generator}, this "
-                                 f"line is not in the last {SCREEN} lines printed, where the "
-                                 f"learner sees it at once:\n      {line}")
+                                 f"line is not in the last {SCREEN} rows printed at {COLUMNS} "
+                                 f"columns, where the learner sees it at once:\n      {line}")
 
     def check_generators(self):
         """Each experiment again under each of OTHER_GENERATORS, in a fresh copy of its own
         with a dev build made by that generator: a change that does not build shows a line of
         its first quote as its first error, and a change that still builds shows what it did
-        in the last SCREEN lines, as under Unix Makefiles."""
+        in the last SCREEN rows, as under Unix Makefiles."""
         if shutil.which("ninja") is None:
             self.problem("the docs", "ninja is not installed (Debian: ninja-build), so the "
                                      f"experiments cannot be checked under {OTHER_GENERATORS}")
             return
         sets = self.experiment_sets()
         for generator in OTHER_GENERATORS:
-            self.project = self.scratch / ("project-" + generator.replace(" ", "-").lower())
+            self.project = self.copy_path("project-" + generator.replace(" ", "-").lower())
             self.copy_project()
             self.env["CMAKE_GENERATOR"] = generator
             self.build_dev()
@@ -532,7 +561,8 @@ class Checker:
         patch.write_text("\n".join(diff.lines) + "\n", encoding="utf-8")
         if self.git("apply", "--unidiff-zero", str(patch)).returncode != 0:
             return  # docs_experiments says so
-        printed = self.run_all(commands)[1]
+        raw = self.run_all(commands, raw=True)[1]
+        printed = self.shown(raw)
         quotes = [part[1] for part in after if part[0] == "fence" and part[1].info == "text"
                   and not part[1].command]
         if re.search(r"\bdoes not build\b", prose_of(after)):
@@ -540,7 +570,7 @@ class Checker:
                 self.first_error(f"{what}, under {generator}", quotes[0], printed)
         else:
             for quote in quotes:
-                self.last_screen(what, quote, printed, unchanged, generator)
+                self.last_screen(what, quote, raw, unchanged, generator)
         self.run_all(undo)
         self.git("checkout", "--", ".")
 
@@ -734,6 +764,17 @@ class Checker:
             if not where.exists():
                 self.problem(fence.where(), f"the text after this block names {path}, which "
                                             "is not there once the block has run")
+
+
+def rows_of(line):
+    """The rows that a line takes on a screen COLUMNS characters wide."""
+    width = 0
+    for character in CONTROL.sub("", line).split("\r")[-1]:
+        if character == "\t":
+            width += 8 - width % 8
+        elif not unicodedata.combining(character):
+            width += 2 if unicodedata.east_asian_width(character) in "WF" else 1
+    return max(1, -(-width // COLUMNS))
 
 
 def segments_of(parts):

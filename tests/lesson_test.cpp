@@ -194,7 +194,9 @@ TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
 
     EXPECT_EQ(recorder().flushedAt(), (std::vector<std::size_t>{58, 83, 108, 133}))
         << "std::endl ends a line and flushes, \"\\n\" only ends it: the program must flush "
-           "exactly at the ends of lines 2, 4, 5 and 6, after characters 58, 83, 108 and 133";
+           "exactly at the ends of lines 2, 4, 5 and 6, after characters 58, 83, 108 and 133; it "
+           "flushed after "
+        << testing::PrintToString(recorder().flushedAt());
 }
 
 // Output that is lost must not end as a success: a script that saves the transcript to a full
