@@ -170,7 +170,8 @@ TEST_F(WholeRun, PrintsTheTranscriptAndReturnsZero)
 }
 
 // "x = 2 before ..." as one literal prints the same transcript, but no longer reads x: each
-// number must reach std::cout in an insertion of its own, from its variable.
+// number must reach std::cout in an insertion of its own. (That it is the variable's value, and
+// not a constant, debugger_values checks: it sets x and z to other values first.)
 TEST_F(WholeRun, InsertsEachNumberFromItsVariable)
 {
     runMain();
