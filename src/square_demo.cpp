@@ -44,9 +44,9 @@ void squareByRef(std::int32_t &numberRef)
     numberRef *= numberRef; // changes the caller's variable
 }
 
-// Output that could not be written (a full disk, a closed pipe) must not end the run as a success,
-// or whoever saved the transcript is told that all went well: it is said on standard error, and
-// the exit status is 1 instead of 0.
+// Output that could not be written (to a full disk, say) must not end the
+// run as a success, or whoever saved the transcript is told that all went
+// well: it is said on standard error, and the exit status is 1, not 0.
 int reportLostOutput()
 {
     if (std::cout) {

@@ -242,20 +242,24 @@ def lines_of(fence):
 
 
 def check_powershell(pages, repository):
-    """Each PowerShell block gives the commands of a shell block of the docs, one a line, so
-    that a line dropped, two lines swapped or another program's path shows; and the hosted
-    workflow's Windows PowerShell jobs run every page's blocks, extracted by this script."""
+    """Each PowerShell block gives the commands of the shell block above it on its page, one a
+    line (with no shell block above it, as in SETUP.md, which gives the README's commands for
+    Windows, those of a shell block of any page), so that a line dropped, two lines swapped,
+    another program's path or another exercise's commands show; and the hosted workflow's
+    Windows PowerShell jobs run every page's blocks, extracted by this script."""
     problems = []
-    shell = {}
-    for page in pages:
-        for fence in (f for f in page.fences if f.info in SHELL):
-            shell.setdefault(tuple(powershell_of(commands_of(fence))), fence)
+    anywhere = {tuple(powershell_of(commands_of(f))) for page in pages for f in page.fences
+                if f.info in SHELL}
     having = []
     for page in pages:
-        blocks = [f for f in page.fences if f.info == "powershell"]
-        if blocks:
+        if any(f.info == "powershell" for f in page.fences):
             having.append(page.name)
-        for fence in blocks:
+        above = None  # the last shell block before this one
+        for fence in page.fences:
+            if fence.info in SHELL:
+                above = fence
+            if fence.info != "powershell":
+                continue
             # A command may run only if the one before it worked: if ($LASTEXITCODE -eq 0) {...}
             lines = [re.sub(r"^if \(\$LASTEXITCODE -eq 0\) \{ (.+) \}$", r"\1", line)
                      for _, line in lines_of(fence)]
@@ -263,14 +267,16 @@ def check_powershell(pages, repository):
                 if "&&" in line:
                     problems.append(f"{fence.where()}: Windows PowerShell 5.1 has no &&: one "
                                     f"command a line:\n      {line}")
-            if tuple(lines) in shell or not shell:
+            if above is None:
+                if tuple(lines) not in anywhere:
+                    problems.append(f"{fence.where()}: this PowerShell block is no shell "
+                                    "block's commands, one a line")
                 continue
-            twin = max(shell, key=lambda other: difflib.SequenceMatcher(
-                None, lines, list(other)).ratio())
-            problems.append(f"{fence.where()}: this PowerShell block is no shell block's "
-                            "commands, one a line; the nearest shell block, at "
-                            f"{shell[twin].where()}, gives:\n"
-                            + "\n".join(f"      {line}" for line in twin))
+            wanted = powershell_of(commands_of(above))
+            if lines != wanted:
+                problems.append(f"{fence.where()}: this PowerShell block is not the commands "
+                                f"of the shell block above it, at {above.where()}, one a line; "
+                                "they are:\n" + "\n".join(f"      {line}" for line in wanted))
     runs = workflow_runs(repository.source / WORKFLOW)
     named = [name for _, names in runs for name in (names or having)]
     for name in having:
