@@ -19,22 +19,13 @@ import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import unittest
 from pathlib import Path
 
-try:
-    import yaml
-    from markdown_it import MarkdownIt
-except ImportError as missing:
-    sys.exit(f"{missing}: this check reads the workflow with PyYAML and the pages with "
-             "markdown-it-py. On Debian: apt-get install python3-yaml python3-markdown-it; "
-             "elsewhere: python3 -m pip install pyyaml markdown-it-py")
+from learners_repository import SOURCE, MarkdownIt, exercises, make, yaml
 
-SOURCE = Path(__file__).resolve().parents[2]
-TOOL = SOURCE / "tools" / "make-classroom-template"
 GRADER = "classroom-resources/autograding-command-grader@v1"
 REPORTER = "classroom-resources/autograding-grading-reporter@v1"
 # The environment that the grader gives its commands, whatever the runner's.
@@ -47,22 +38,10 @@ SCORES_TABLE = ("README.md", "Your scores, and why one failed")
 options = argparse.Namespace()
 
 
-def exercises():
-    """Each exercise's name and config.json, in their numbers' order."""
-    configs = {path.parent.parent.name: json.loads(path.read_text(encoding="utf-8"))
-               for path in SOURCE.glob("exercises/*/.meta/config.json")}
-    return sorted(configs.items(), key=lambda item: (int(re.match(r"[0-9]*", item[0]).group()
-                                                         or sys.maxsize), item[0]))
-
-
-def make(case):
+def fresh(case):
     """A fresh learners' repository for the case, with GoogleTest's settings of this build."""
     repository = options.dir / case
-    shutil.rmtree(repository, ignore_errors=True)
-    made = subprocess.run([sys.executable, TOOL, repository], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True, check=False)
-    if made.returncode != 0:
-        raise AssertionError(f"make-classroom-template failed:\n{made.stdout}")
+    make(repository)
     settings = dict(arg[2:].split("=", 1) for arg in options.configure_arg)
     if settings:
         cache_variables(repository, settings)
@@ -246,7 +225,7 @@ class Graded(unittest.TestCase):
                     self.assertEqual(score, points if said == "passes" else 0)
 
     def test_stubs(self):
-        repository = make("stubs")
+        repository = fresh("stubs")
         run = Run(repository)
         self.expect(run, scores_table(repository),
                     {exercise: "the stub, untouched" for exercise, _ in exercises()})
@@ -254,7 +233,7 @@ class Graded(unittest.TestCase):
         self.verdicts(run)
 
     def test_examples(self):
-        repository = make("examples")
+        repository = fresh("examples")
         for exercise, config in exercises():
             solve(repository, exercise, config, example(exercise, config))
         run = Run(repository)
@@ -264,7 +243,7 @@ class Graded(unittest.TestCase):
         self.assertEqual(run.verdicts(), ("skipped", ""))
 
     def test_mix(self):
-        repository = make("mix")
+        repository = fresh("mix")
         (broken, broken_config), *_ = exercises()
         wrong_kind, wrong_file = RIGHT_RESULTS_WRONG_KIND
         cases = {}
@@ -297,7 +276,7 @@ class Graded(unittest.TestCase):
         self.assertShows(log, r"[ \n]+".join(map(re.escape, says.group(1).split())))
 
     def test_no_googletest(self):
-        repository = make("no-googletest")
+        repository = fresh("no-googletest")
         for exercise, config in exercises():
             solve(repository, exercise, config, example(exercise, config))
         cache_variables(repository, {"CMAKE_DISABLE_FIND_PACKAGE_GTest": "ON",

@@ -8,22 +8,13 @@ runs its workflow."""
 import argparse
 import json
 import re
-import shutil
 import subprocess
 import sys
 import unittest
 from pathlib import Path
 
-try:
-    import yaml
-    from markdown_it import MarkdownIt
-except ImportError as missing:
-    sys.exit(f"{missing}: this check reads the workflow with PyYAML and the pages with "
-             "markdown-it-py. On Debian: apt-get install python3-yaml python3-markdown-it; "
-             "elsewhere: python3 -m pip install pyyaml markdown-it-py")
+from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, yaml
 
-SOURCE = Path(__file__).resolve().parents[2]
-TOOL = SOURCE / "tools" / "make-classroom-template"
 LESSON_URL = "https://github.com/a-teacher/square_demo"
 options = argparse.Namespace()
 
@@ -31,23 +22,6 @@ options = argparse.Namespace()
 def run(*command, cwd=SOURCE):
     return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, timeout=600, check=False)
-
-
-def make(target, *arguments):
-    shutil.rmtree(target, ignore_errors=True)
-    made = run(sys.executable, TOOL, target, *arguments)
-    if made.returncode != 0:
-        raise AssertionError(f"make-classroom-template failed:\n{made.stdout}")
-    files = {path.relative_to(target).as_posix() for path in target.rglob("*") if path.is_file()}
-    return made.stdout, files
-
-
-def exercises():
-    """Each exercise's name and config.json, in their numbers' order."""
-    configs = {path.parent.parent.name: json.loads(path.read_text(encoding="utf-8"))
-               for path in SOURCE.glob("exercises/*/.meta/config.json")}
-    return sorted(configs.items(), key=lambda item: (int(re.match(r"[0-9]*", item[0]).group()
-                                                         or sys.maxsize), item[0]))
 
 
 def parsed(page):
