@@ -125,6 +125,8 @@ ROWS = {
     # fills during the run, a reader that has seen enough.
     "StdoutFileFullAfterFirstFlushSigxfszIgnored": Row(
         stdout="file-full-after-first-flush", ignored=("SIGXFSZ",), outcome="lost"),
+    "StdoutReaderLeavesAfterFirstFlush": Row(stdout="reader-leaves-after-first-flush",
+                                             outcome="SIGPIPE"),
     "StdoutReaderLeavesAfterFirstFlushSigpipeIgnored": Row(
         stdout="reader-leaves-after-first-flush", ignored=("SIGPIPE",), outcome="lost"),
 }
