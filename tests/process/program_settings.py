@@ -4,8 +4,9 @@
 In every setting (a row: its arguments, its environment, what its standard streams are) the
 program must end within the time limit and leave nothing running. Where its output can go out,
 it must exit with status 0, write nothing to standard error and give whatever reads its standard
-output the transcript byte for byte. Where its output is lost, it must say so in one line on
-standard error and exit with status 1, or be ended by the signal that the system sends for it.
+output the transcript byte for byte. Where its output is lost, from the first write or after
+the first flush, it must say so in one line on standard error and exit with status 1, or be
+ended by the signal that the system sends for it; what went out before stays as it went.
 
     program_settings.py --transcript FILE --endl FILE [--windows] [--static] [--time-limit S]
                         --list
@@ -93,7 +94,7 @@ ROWS = {
     "EmptyEnvironment": Row(environment={}),
     "ForeignEnvironment": Row(environment=FOREIGN_ENVIRONMENT),
     "ColourForced": Row(environment=COLOUR_FORCED_ENVIRONMENT),
-    # Either side of the dates at which a 32-bit time runs out or has not yet begun.
+    # A day after the clock's epoch, and long after 2038, when a signed 32-bit time runs out.
     "DateFarInThePast": Row(date="1970-01-02 00:00:00", environment=FAKETIME_ENVIRONMENT),
     "DateFarInTheFuture": Row(date="2100-01-01 00:00:00", environment=FAKETIME_ENVIRONMENT),
     "StdinClosed": Row(stdin="closed"),
@@ -285,7 +286,7 @@ class Streams:
         elif row.stdout == "reader-leaves-after-first-flush":
             # As small as a pipe can be, and filled but for the room that the first flush
             # takes: the program's next write waits until the reader has left, and then fails.
-            # (Writes of up to a page are never split: the whole of it waits.)
+            # (A write of up to PIPE_BUF bytes is never split: the whole of it waits.)
             self.leaving_reader, self.stdout = os.pipe()
             stack.callback(self.leave)
             self.pipe_size = fcntl.fcntl(self.stdout, fcntl.F_SETPIPE_SZ, 0)
@@ -463,9 +464,9 @@ def run_row(row, command, expected, flushes, windows, time_limit):
         streams = Streams(row, stack, flushes[0])
         closed = [fd for fd, given in ((0, streams.stdin), (1, streams.stdout),
                                        (2, streams.stderr)) if given is None]
-        # The file's size limit: none where nothing need fail; nothing at all, or the first
-        # flush alone.
-        size_limit = {"file-at-limit": 0, "file-full-after-first-flush": flushes[0]}.get(row.stdout)
+        # The file's size limit, where it has one: room for nothing, or for the first flush.
+        size_limits = {"file-at-limit": 0, "file-full-after-first-flush": flushes[0]}
+        size_limit = size_limits.get(row.stdout)
 
         def prepare():  # in the child, before it becomes the program
             for fd in closed:
