@@ -251,14 +251,19 @@ TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
 // std::cout before its last write would miss a loss that comes later.
 struct Loss {
     const char *name;
-    std::size_t room; // the characters that go out before the output takes no more
+    std::size_t (*room)(); // the characters that go out before the output takes no more
 };
+
+std::ostream &operator<<(std::ostream &out, const Loss &loss)
+{
+    return out << loss.name;
+}
 
 class LostOutput : public testing::TestWithParam<Loss> {};
 
 TEST_P(LostOutput, IsSaidOnStdCerrAndMainReturnsOne)
 {
-    const std::size_t room = GetParam().room;
+    const std::size_t room = GetParam().room();
     FillsUp output(room);
     const Recording recording(output);
 
@@ -274,9 +279,14 @@ TEST_P(LostOutput, IsSaidOnStdCerrAndMainReturnsOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, LostOutput,
-                         testing::Values(Loss{"FromTheStart", 0},
-                                         Loss{"AfterTheFirstFlush", flushOffsets().front()},
-                                         Loss{"AtTheLastLine", flushOffsets().rbegin()[1]}),
+                         testing::Values(Loss{"FromTheStart", [] { return std::size_t{0}; }},
+                                         Loss{"AfterTheFirstFlush",
+                                              [] { return flushOffsets().front(); }},
+                                         Loss{"AtTheLastLine",
+                                              [] {
+                                                  const std::string text = transcript();
+                                                  return text.rfind('\n', text.size() - 2) + 1;
+                                              }}),
                          [](const auto &instance) { return std::string(instance.param.name); });
 
 struct Square {
