@@ -154,7 +154,7 @@ std::vector<std::size_t> flushOffsets()
     return {SQUARE_DEMO_FLUSH_OFFSETS};
 }
 
-// "2, 4, 5 and 6".
+// The numbers as a sentence lists them: "1, 2 and 3".
 std::string inWords(const std::vector<std::size_t> &numbers)
 {
     std::string words;
