@@ -7,8 +7,9 @@ for status 0), and the reporter's sum. One case a run:
   stubs         the untouched stubs: 0 points
   examples      each exercise's example: full marks, and no verdicts step
   mix           one exercise that does not compile, one with the right results and the wrong
-                kind of parameter, the rest solved: what the learners' README's table of the two
-                scores says of each, and the verdicts step fails and shows each failure
+                kind of parameter (a wrong solution that fails the kinds score alone), the rest
+                solved: what the learners' README's table of the two scores says of each, and
+                the verdicts step fails and shows each failure
   no-googletest the examples, with no GoogleTest to be had: the configure fails in sight, and
                 nothing is graded
 
@@ -31,8 +32,9 @@ REPORTER = "classroom-resources/autograding-grading-reporter@v1"
 # The environment that the grader gives its commands, whatever the runner's.
 GRADER_ENV = ("PATH", "HOME")
 GRADER_FIXED = {"FORCE_COLOR": "true"}
-# The mix's exercise with the right results and the wrong kind of parameter.
-RIGHT_RESULTS_WRONG_KIND = ("3-square-of", "wrong-reference-to-const.cpp")
+# What a wrong solution says, at its top, that a score's test says of it: a line each score
+# that it fails.
+SAYS = re.compile(r"^// The (results|kinds) test says: (.*)$", re.MULTILINE)
 # Where the learners read what each kind of file earns.
 SCORES_TABLE = ("README.md", "Your scores, and why one failed")
 options = argparse.Namespace()
@@ -68,6 +70,18 @@ def solve(repository, exercise, config, source):
 
 def example(exercise, config):
     return SOURCE / "exercises" / exercise / config["files"]["example"][0]
+
+
+def right_results_wrong_kind(after):
+    """The first wrong solution, in an exercise after the one named, that fails the kinds score
+    alone: its exercise, its file, and what the kinds test says of it."""
+    names = [exercise for exercise, _ in exercises()]
+    for exercise in names[names.index(after) + 1:]:
+        for wrong in sorted((SOURCE / "exercises" / exercise / ".meta").glob("wrong-*.cpp")):
+            says = dict(SAYS.findall(wrong.read_text(encoding="utf-8")))
+            if list(says) == ["kinds"]:
+                return exercise, wrong, says["kinds"]
+    raise AssertionError("no exercise has a wrong solution that fails its kinds score alone")
 
 
 class Run:
@@ -245,7 +259,7 @@ class Graded(unittest.TestCase):
     def test_mix(self):
         repository = fresh("mix")
         (broken, broken_config), *_ = exercises()
-        wrong_kind, wrong_file = RIGHT_RESULTS_WRONG_KIND
+        wrong_kind, wrong_file, says = right_results_wrong_kind(broken)
         cases = {}
         for exercise, config in exercises():
             if exercise == broken:
@@ -254,8 +268,7 @@ class Graded(unittest.TestCase):
                 solve(repository, exercise, config, text + "\nint noSemicolon = 0\n")
                 cases[exercise] = "does not compile"
             elif exercise == wrong_kind:
-                solve(repository, exercise, config,
-                      SOURCE / "exercises" / exercise / ".meta" / wrong_file)
+                solve(repository, exercise, config, wrong_file)
                 cases[exercise] = "right results, wrong kind of parameter"
             else:
                 solve(repository, exercise, config, example(exercise, config))
@@ -265,15 +278,12 @@ class Graded(unittest.TestCase):
         self.assertLess(0, run.points())
         self.assertLess(run.points(), run.max_points())
 
-        # The verdicts: the broken file's compiler error, and what the test says of the wrong
-        # kind, as that wrong solution's file gives it.
+        # The verdicts: the broken file's compiler error, and what the kinds test says of the
+        # wrong solution, as its file gives it.
         log = self.verdicts(run)
         solution = broken_config["files"]["solution"][0]
         self.assertShows(log, rf"{re.escape(solution)}:[0-9]+:([0-9]+:)? error: ")
-        says = re.search(r"^// The test says: (.*)$",
-                         (SOURCE / "exercises" / wrong_kind / ".meta" / wrong_file).read_text(
-                             encoding="utf-8"), re.MULTILINE)
-        self.assertShows(log, r"[ \n]+".join(map(re.escape, says.group(1).split())))
+        self.assertShows(log, r"[ \n]+".join(map(re.escape, says.split())))
 
     def test_no_googletest(self):
         repository = fresh("no-googletest")
