@@ -290,7 +290,8 @@ class Graded(unittest.TestCase):
         for exercise, config in exercises():
             solve(repository, exercise, config, example(exercise, config))
         cache_variables(repository, {"CMAKE_DISABLE_FIND_PACKAGE_GTest": "ON",
-                                     "FETCHCONTENT_FULLY_DISCONNECTED": "ON"})
+                                     "FETCHCONTENT_FULLY_DISCONNECTED": "ON",
+                                     "FETCHCONTENT_SOURCE_DIR_GOOGLETEST": ""})
         run = Run(repository)
         configure = [step["name"] for step in run.job["steps"] if "run" in step][0]
         self.assertEqual(run.step(configure), "failure")
