@@ -301,12 +301,13 @@ class Graded(unittest.TestCase):
 
     def verdicts(self, run):
         """The verdicts step's output, once it has failed and shown, among CTest's failed tests,
-        exactly the scores that earned nothing (and the builds that failed)."""
+        exactly the scores that earned nothing (beside the builds, and any other test that is
+        not a score)."""
         outcome, log = run.verdicts()
         self.assertEqual(outcome, "failure", log[-3000:])
         failed = re.findall(r"^\s*[0-9]+ - (\S+) \(", log.split("tests FAILED:")[-1],
                             re.MULTILINE)
-        self.assertEqual(sorted(name for name in failed if not name.endswith(".build")),
+        self.assertEqual(sorted(name for name in failed if name.endswith((".results", ".kinds"))),
                          sorted(name.split(":")[0] for name, score, _ in run.results.values()
                                 if score == 0), log[-3000:])
         return log
