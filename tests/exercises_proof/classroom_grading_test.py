@@ -7,8 +7,8 @@ for status 0), and the reporter's sum. One case a run:
   stubs         the untouched stubs: 0 points
   examples      each exercise's example: full marks, and no verdicts step
   mix           one exercise that does not compile, one with the right results and the wrong
-                kind of parameter (a wrong solution that fails the kinds score alone), the rest
-                solved: what the learners' README's table of the two scores says of each, and
+                kind of parameter (a wrong solution that says it fails the kinds score alone),
+                the rest solved: what the learners' README's table of the two scores says of each, and
                 the verdicts step fails and shows each failure
   no-googletest the examples, with no GoogleTest to be had: the configure fails in sight, and
                 nothing is graded
@@ -32,6 +32,9 @@ REPORTER = "classroom-resources/autograding-grading-reporter@v1"
 # The environment that the grader gives its commands, whatever the runner's.
 GRADER_ENV = ("PATH", "HOME")
 GRADER_FIXED = {"FORCE_COLOR": "true"}
+# The mix's exercise with the right results and the wrong kind: a reference to const, where a
+# copy is the right choice.
+RIGHT_RESULTS_WRONG_KIND = ("3-square-of", "wrong-reference-to-const.cpp")
 # What a wrong solution says, at its top, that a score's test says of it: a line each score
 # that it fails.
 SAYS = re.compile(r"^// The (results|kinds) test says: (.*)$", re.MULTILINE)
@@ -72,16 +75,16 @@ def example(exercise, config):
     return SOURCE / "exercises" / exercise / config["files"]["example"][0]
 
 
-def right_results_wrong_kind(after):
-    """The first wrong solution, in an exercise after the one named, that fails the kinds score
-    alone: its exercise, its file, and what the kinds test says of it."""
-    names = [exercise for exercise, _ in exercises()]
-    for exercise in names[names.index(after) + 1:]:
-        for wrong in sorted((SOURCE / "exercises" / exercise / ".meta").glob("wrong-*.cpp")):
-            says = dict(SAYS.findall(wrong.read_text(encoding="utf-8")))
-            if list(says) == ["kinds"]:
-                return exercise, wrong, says["kinds"]
-    raise AssertionError("no exercise has a wrong solution that fails its kinds score alone")
+def right_results_wrong_kind():
+    """The mix's wrong solution with the right results and the wrong kind of parameter: its
+    exercise, its file, and what the kinds test says of it, which must be all that its file says
+    a test says."""
+    exercise, name = RIGHT_RESULTS_WRONG_KIND
+    wrong = SOURCE / "exercises" / exercise / ".meta" / name
+    says = dict(SAYS.findall(wrong.read_text(encoding="utf-8")))
+    if list(says) != ["kinds"]:
+        raise AssertionError(f"{wrong} does not say that it fails the kinds score alone")
+    return exercise, wrong, says["kinds"]
 
 
 class Run:
@@ -259,7 +262,7 @@ class Graded(unittest.TestCase):
     def test_mix(self):
         repository = fresh("mix")
         (broken, broken_config), *_ = exercises()
-        wrong_kind, wrong_file, says = right_results_wrong_kind(broken)
+        wrong_kind, wrong_file, says = right_results_wrong_kind()
         cases = {}
         for exercise, config in exercises():
             if exercise == broken:
