@@ -73,8 +73,10 @@ TEST(SquareOf, ChoosesHowToReceiveACheapValue)
     const std::string_view kind = exercise::kindOfParameter<0>(squareOf);
     const std::string found = exercise::howItReceives("squareOf", squareOf);
     if (kind == exercise::referenceToConst) {
-        FAIL() << exercise::verdict(found + ", which saves nothing: a reference is passed as an "
-                                            "address, which is no smaller than a std::int32_t "
+        FAIL() << exercise::verdict(found + ", which saves nothing: a reference is usually "
+                                            "passed as an address, no smaller than a "
+                                            "std::int32_t, and costs a read through it at each "
+                                            "use, and the caller's variable may change under it "
                                             "(C++ Core Guidelines, F.16).");
     }
     if (kind == exercise::referenceToNonConst) {
