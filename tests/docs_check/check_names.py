@@ -142,8 +142,10 @@ def named(context, names, where, span, what, kind):
     elif what in ("test", "gate"):
         tests = names.tests.get("gates", {}) if what == "gate" else names.all_tests()
         pattern = span + "*" if span.endswith(".") else span
-        if not any(fnmatch.fnmatchcase(name, pattern) for name in tests) and not any(
-                name.endswith("_NOT_BUILT") for name in tests):
+        # GoogleTest's tests (Suite.Name) are listed only once their program is built.
+        unlisted = re.fullmatch(r"[A-Z]\w*\.[\w*]+", span) and any(
+            name.endswith("_NOT_BUILT") for name in tests)
+        if not unlisted and not any(fnmatch.fnmatchcase(name, pattern) for name in tests):
             context.problem(where, f"`{span}` is no {what} that CTest lists, in the tree of any "
                                    "preset")
     elif what == "label":
