@@ -20,7 +20,7 @@ from scratch import Copy, trees_named
 KINDS = {"configure": "configurePresets", "build": "buildPresets", "test": "testPresets"}
 # The words before a code span (or the one after it) that say what it names.
 CALLED = re.compile(r"\b(?:(build|configure|test) )?(?:hidden )?(preset|target|test|gate|label)s?"
-                    r"\b\W*$")
+                    r"\s+$")
 AFTER = re.compile(r"^\s+(preset|target|test|gate|label)s?\b")
 # A placeholder, which names nothing: P, NAME, <exercise>.
 PLACEHOLDER = re.compile(r"^[A-Z]+$|<[^>]*>")
@@ -102,7 +102,8 @@ def run(context):
                     previous_called = None
                 else:
                     kind, what = None, None
-                    called = CALLED.search(before[-60:])
+                    # The words around the span, the other spans' own words aside.
+                    called = CALLED.search(re.sub(r"`[^`]*`", "``", before)[-60:])
                     if called:
                         kind, what = called.groups()
                     elif AFTER.match(after):
@@ -145,7 +146,10 @@ def named(context, names, where, span, what, kind):
         # GoogleTest's tests (Suite.Name) are listed only once their program is built.
         unlisted = re.fullmatch(r"[A-Z]\w*\.[\w*]+", span) and any(
             name.endswith("_NOT_BUILT") for name in tests)
-        if not unlisted and not any(fnmatch.fnmatchcase(name, pattern) for name in tests):
+        # "the `dev` tests": a test preset's tests.
+        preset = what == "test" and span in names.presets["test"]
+        if not unlisted and not preset and not any(fnmatch.fnmatchcase(name, pattern)
+                                                   for name in tests):
             context.problem(where, f"`{span}` is no {what} that CTest lists, in the tree of any "
                                    "preset")
     elif what == "label":
