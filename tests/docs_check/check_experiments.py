@@ -136,9 +136,12 @@ def one_change(context, copy, change, baselines, full, generator):
                 elif first:
                     quotes.first_error(context, what, node, printed)
                 first = False
-        if full and not any(n.kind == "block" and n.annotation("output of") for n in change.nodes):
+        if full and not any(n.kind == "block" and (n.annotation("output of") or
+                                                   n.annotation("gdb session of"))
+                            for n in change.nodes):
             context.problem(change.where(), f"{what}: it quotes nothing of what is printed "
-                                            "(a text block with <!-- output of: COMMAND -->)")
+                                            "(a text block with <!-- output of: COMMAND --> or "
+                                            "<!-- gdb session of: PROGRAM -->)")
     finally:
         copy.env["CMAKE_BUILD_PARALLEL_LEVEL"] = jobs
         copy.run_all(change.undo)
