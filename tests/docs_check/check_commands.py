@@ -1,6 +1,7 @@
 """commands: every shell block of every page, run command by command in a fresh copy of the
-project, a copy for each page (the pages side by side), and held to what its annotations claim;
-the paths that the paragraph after a block names; the quotes of an output outside a change.
+project, a copy for each page (the pages side by side; a page whose commands run after another's
+runs after it, in its copy), and held to what its annotations claim; the paths that the
+paragraph after a block names; the quotes of an output outside a change.
 """
 
 import re
@@ -21,19 +22,40 @@ CLAIM = re.compile(r"^(\S+) (passes|fails)$")
 
 def run(context):
     trees = trees_named(context.pages)
-    pages = [page for page in context.pages if page.blocks(*SHELL)]
-    with ThreadPoolExecutor(max_workers=max(1, len(pages))) as pool:
-        found = list(pool.map(lambda page: one_page(context, page, trees), pages))
+    groups = {}  # a page that runs after another runs in its copy, once it is done
+    for page in context.pages:
+        if page.blocks(*SHELL):
+            groups.setdefault(first_of(context, page), []).append(page)
+    with ThreadPoolExecutor(max_workers=max(1, len(groups))) as pool:
+        found = list(pool.map(lambda pages: one_copy(context, pages, trees), groups.values()))
     for problems in found:  # in the pages' order, whichever finished first
         context.problems += problems
 
 
-def one_page(context, page, trees):
+def first_of(context, page, seen=()):
+    """The page whose copy this page's commands run in: the one that its first
+    <!-- after: PAGE#ANCHOR --> names (and so on), or itself."""
+    for node in page.blocks():
+        target = (node.annotation("after") or "").partition("#")[0]
+        other = context.page(target) if target else None
+        if other is not None and other is not page and other.name not in seen:
+            return first_of(context, other, seen + (page.name,))
+    return page.name
+
+
+def one_copy(context, pages, trees):
+    """The pages' commands, one page after the other, in one copy of the project."""
     mine = Context(context.source, context.scratch, context.build)
     mine.pages = context.pages
-    name = re.sub(r"\W+", "-", page.name.removesuffix(".md").lower())
+    name = re.sub(r"\W+", "-", pages[0].name.removesuffix(".md").lower())
     copy = Copy(context.source, context.scratch, name, context.build, trees)
     done, installed = set(), {}
+    for page in pages:
+        one_page(mine, copy, page, done, installed)
+    return mine.problems
+
+
+def one_page(context, copy, page, done, installed):
     # What a change holds is the experiments check's to run; what the page gets wrong of its
     # changes is said there.
     held = {id(n) for change in changes.read(Context(context.source), page)
@@ -43,14 +65,14 @@ def one_page(context, page, trees):
             continue
         after = node.annotation("after")
         if after is not None:
-            before(mine, copy, node, after, done)
+            before(context, copy, node, after, done)
         if node.info in SHELL and not any(node.annotation(key) is not None for key in ELSEWHERE):
-            block(mine, copy, node, installed)
+            done.add(id(node))
+            block(context, copy, node, installed)
         elif (node.info == "text" and node.annotation("output of") is not None
               and id(node) not in held):
             command = node.annotation("output of")
-            quotes.find(mine, node, copy.run(command)[1], None, f"the output of {command}")
-    return mine.problems
+            quotes.find(context, node, copy.run(command)[1], None, f"the output of {command}")
 
 
 def before(context, copy, node, target, done):

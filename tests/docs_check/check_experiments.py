@@ -9,13 +9,19 @@ import difflib
 import re
 import shlex
 
+from concurrent.futures import ThreadPoolExecutor
+
 import changes as changes_of
 import quotes
 import transcript
+from context import Context
 from pages import runs_of
 from scratch import Copy, trees_named
 
 ADDRESS = re.compile(r"0x[0-9a-f]+")
+# The changes are shared out among copies that run side by side, each with a dev build of its
+# own, which is made once and serves each change of its share.
+COPIES = 2
 TYPED = re.compile(r"\(gdb\) ")
 
 
@@ -32,56 +38,93 @@ class Outcome:
 def run(context, generator="Unix Makefiles"):
     full = generator == "Unix Makefiles"
     found = {page.name: changes_of.read(context, page) for page in context.pages}
-    if not any(found.values()):
+    every = [change for page in context.pages for change in found[page.name]]
+    if not every:
         context.problem("the docs", "no page makes a change (a diff with <!-- change: ... -->)")
         return
-    copy = Copy(context.source, context.scratch, "project-" + generator.replace(" ", "-").lower(),
-                context.build, trees_named(context.pages), generator)
-    copy.build_dev()
+    trees = trees_named(context.pages)
+    name = "project-" + generator.replace(" ", "-").lower()
+
+    def one_share(number):
+        """A share of the changes, in a copy of its own."""
+        mine = Context(context.source, context.scratch, context.build)
+        mine.pages = context.pages
+        copy = Copy(context.source, context.scratch, f"{name}-{number}", context.build, trees,
+                    generator)
+        copy.build_dev()
+        share = shares[number]
+        baselines = baselines_of(mine, copy, share)
+        outcomes = {change: one_change(mine, copy, change, baselines, full, generator)
+                    for change in share}
+        if full and number == 0:
+            for page in context.pages:
+                sessions_outside(mine, copy, page, found[page.name])
+        return mine.problems, outcomes, baselines
+
+    shares = share_out(every)
+    with ThreadPoolExecutor(max_workers=COPIES) as pool:
+        done = list(pool.map(one_share, range(COPIES)))
+    outcomes, baselines = {}, {}
+    for problems, their_outcomes, their_baselines in done:
+        context.problems += problems
+        outcomes.update(their_outcomes)
+        baselines.update(their_baselines)
+    if not full:
+        return
     unchanged = transcript.Transcript.of(context.source)
-    baselines = baselines_of(context, copy, found)
-    outcomes = {}
     for page in context.pages:
         page_changes = found[page.name]
+        for paragraphs, together in changes_of.experiment_paragraphs(page, page_changes):
+            built = [outcomes[c].transcript for c in together if outcomes[c].transcript is not None]
+            for paragraph in paragraphs:
+                transcript.check(context, paragraph, built or [unchanged], together[0].what)
         for change in page_changes:
-            outcomes[change] = one_change(context, copy, change, baselines, full, generator)
-        if full:
-            sessions_outside(context, copy, page, page_changes)
-            said = changes_of.experiment_paragraphs(page, page_changes)
-            for paragraphs, together in said:
-                built = [outcomes[c].transcript for c in together
-                         if outcomes[c].transcript is not None]
-                for paragraph in paragraphs:
-                    transcript.check(context, paragraph, built or [unchanged], together[0].what)
-            for change in page_changes:
-                answer(context, change.what, change.answer, [outcomes[change]], baselines)
-    if full:
-        teachers_answers(context, found, outcomes, baselines)
+            answer(context, change.what, change.answer, [outcomes[change]], baselines)
+    teachers_answers(context, found, outcomes, baselines)
 
 
-def baselines_of(context, copy, found):
-    """What the unchanged copy prints for each command that a change runs or quotes."""
+def commands_of(change):
+    """The commands whose output a change is held to: its run, and those its quotes name."""
+    return [" && ".join(change.run)] + [node.annotation("output of") for node in change.nodes
+                                        if node.kind == "block" and node.annotation("output of")]
+
+
+def share_out(every):
+    """The changes, in order, shared out so that the copies take about as long: a change counts
+    one, and each command that a share must first run on the unchanged copy, as a baseline,
+    three more (a build of another preset's tree, say); the first share also runs the sessions
+    on the unchanged program."""
+    shares, loads, commands = [[] for _ in range(COPIES)], [2] + [0] * (COPIES - 1), [
+        set() for _ in range(COPIES)]
+    for change in every:
+        costs = [1 + 3 * len(set(commands_of(change)) - commands[n]) for n in range(COPIES)]
+        number = min(range(COPIES), key=lambda n: (loads[n] + costs[n], n))
+        shares[number].append(change)
+        loads[number] += costs[number]
+        commands[number].update(commands_of(change))
+    return shares
+
+
+def baselines_of(context, copy, share):
+    """What the unchanged copy prints for each command that a change of the share runs or
+    quotes."""
     baselines = {}
-    for page_changes in found.values():
-        for change in page_changes:
-            commands = [" && ".join(change.run)] + [
-                node.annotation("output of") for node in change.nodes
-                if node.kind == "block" and node.annotation("output of")]
-            for command in commands:
-                if command in baselines:
-                    continue
-                status, printed = copy.run(command)
-                if status != 0:
-                    context.problem(change.page.name, f"on the unchanged copy, {command} ends "
-                                    f"with status {status}:\n{printed[-1500:]}")
-                baselines[command] = printed
+    for change in share:
+        for command in commands_of(change):
+            if command in baselines:
+                continue
+            status, printed = copy.run(command)
+            if status != 0:
+                context.problem(change.page.name, f"on the unchanged copy, {command} ends "
+                                f"with status {status}:\n{printed[-1500:]}")
+            baselines[command] = printed
     return baselines
 
 
 def one_change(context, copy, change, baselines, full, generator):
     what = change.what if full else f"{change.what}, under {generator}"
     outcome = Outcome()
-    patch = context.scratch / "change.diff"
+    patch = copy.home / "change.diff"
     patch.write_text(change.block.text, encoding="utf-8")
     applied = copy.git("apply", "--unidiff-zero", str(patch))  # hunks without context
     if applied.returncode != 0:

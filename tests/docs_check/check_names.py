@@ -49,18 +49,8 @@ class Names:
 
     def configure(self, preset):
         """The targets of the preset's tree, once configured (None if it does not configure)."""
-        tree = self.copy.path / "build" / preset
-        query = tree / ".cmake" / "api" / "v1" / "query"
-        query.mkdir(parents=True, exist_ok=True)
-        (query / "codemodel-v2").touch()
-        if self.copy.run(f"cmake --preset {shlex.quote(preset)}")[0] != 0:
-            return None
-        reply = tree / ".cmake" / "api" / "v1" / "reply"
-        index = json.loads(max(reply.glob("index-*.json")).read_text(encoding="utf-8"))
-        model = json.loads((reply / index["reply"]["codemodel-v2"]["jsonFile"]).read_text(
-            encoding="utf-8"))
-        return {target["name"] for configuration in model["configurations"]
-                for target in configuration["targets"]} | BUILT_IN_TARGETS
+        targets = self.copy.configure(preset)
+        return None if targets is None else set(targets) | BUILT_IN_TARGETS
 
     def tests_of(self, preset):
         """{test: its labels} of the test preset, as CTest lists them."""

@@ -5,6 +5,7 @@ in what one test printed, its line breaks aside. What the tests print comes from
 exercises-proof tree, built and run in a copy of the project (`ctest --output-junit`)."""
 
 import re
+import shlex
 import xml.etree.ElementTree as ElementTree
 
 from scratch import Copy, Failure, trees_named
@@ -41,13 +42,21 @@ def run(context):
         return "no exercise's page quotes a verdict"
     copy = Copy(context.source, context.scratch, "project", context.build,
                 trees_named(context.pages))
-    status, printed = copy.run("cmake --preset exercises-proof && "
-                               "cmake --build --preset exercises-proof")
+    # Ninja, which builds the programs named side by side, where Makefiles' top level would build
+    # them one after the other; the examples print no verdict.
+    copy.env["CMAKE_GENERATOR"] = "Ninja"
+    targets = copy.configure("exercises-proof")
+    if targets is None:
+        raise Failure("the exercises-proof preset does not configure")
+    programs = sorted(name for name, kind in targets.items()
+                      if kind == "EXECUTABLE" and not name.endswith("_example"))
+    status, printed = copy.run("cmake --build --preset exercises-proof --target "
+                               + " ".join(map(shlex.quote, programs)))
     if status != 0:
         raise Failure(f"the exercises-proof tree does not build:\n{printed[-3000:]}")
     report = copy.path / "build" / "proof.xml"
-    copy.run(f"ctest --preset exercises-proof -E '^proof[.]classroom' --parallel "
-             f"{copy.env['CMAKE_BUILD_PARALLEL_LEVEL']} --output-junit {report}")
+    copy.run(f"ctest --preset exercises-proof -E '^proof[.](classroom|.*[.]example)' "
+             f"--parallel {copy.env['CMAKE_BUILD_PARALLEL_LEVEL']} --output-junit {report}")
     said = {}
     for test in ElementTree.parse(report).getroot().iter("testcase"):
         out = test.find("system-out")

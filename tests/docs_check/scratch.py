@@ -7,9 +7,11 @@ asks for another generator, HOME a folder of the check's own, and the copy's pat
 ".../" where the output is compared with a page.
 """
 
+import json
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -34,10 +36,11 @@ def environment(home, generator="Unix Makefiles"):
            if not name.startswith(("CMAKE_", "CTEST_", "GTEST_", "LC_", "ASAN_"))
            and name not in {"CC", "CXX", "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "MAKEFLAGS",
                             "LANG", "LANGUAGE", "PYTHONDONTWRITEBYTECODE"}}
-    # As many jobs as the caller gives builds (CI gives each gate a share of the cores).
+    # As many jobs as the caller gives builds (CI gives each gate a share of the cores), for
+    # builds and for CTest alike: nothing compares the order in which CTest's tests end.
     jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count() or 2)
     env.update(LC_ALL="C.UTF-8", CMAKE_GENERATOR=generator, CMAKE_BUILD_PARALLEL_LEVEL=jobs,
-               HOME=str(home))
+               CTEST_PARALLEL_LEVEL=jobs, HOME=str(home))
     return env
 
 
@@ -133,6 +136,26 @@ class Copy:
         return subprocess.run(["git", "-c", "user.name=docs", "-c", "user.email=docs@localhost",
                                *arguments], cwd=self.path, env=self.env, check=False,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    def configure(self, preset):
+        """Configures the preset's tree (build/PRESET): {target: its type}, as CMake's file API
+        gives them, or None where it does not configure."""
+        tree = self.path / "build" / preset
+        query = tree / ".cmake" / "api" / "v1" / "query"
+        query.mkdir(parents=True, exist_ok=True)
+        (query / "codemodel-v2").touch()
+        if self.run(f"cmake --preset {shlex.quote(preset)}")[0] != 0:
+            return None
+        reply = tree / ".cmake" / "api" / "v1" / "reply"
+        index = json.loads(max(reply.glob("index-*.json")).read_text(encoding="utf-8"))
+        model = json.loads((reply / index["reply"]["codemodel-v2"]["jsonFile"]).read_text(
+            encoding="utf-8"))
+        found = {}
+        for configuration in model["configurations"]:
+            for target in configuration["targets"]:
+                kind = json.loads((reply / target["jsonFile"]).read_text(encoding="utf-8"))
+                found[target["name"]] = kind["type"]
+        return found
 
     def build_dev(self):
         """The dev build, as the README's test command leaves it."""
