@@ -39,6 +39,11 @@ def run(context, generator="Unix Makefiles"):
     full = generator == "Unix Makefiles"
     found = {page.name: changes_of.read(context, page) for page in context.pages}
     every = [change for page in context.pages for change in found[page.name]]
+    if not full:  # only what the run command printed can differ between generators
+        every = [change for change in every if any(
+            node.kind == "block" and node.annotation("output of") in (" && ".join(change.run),
+                                                                      *change.run)
+            for node in change.nodes)]
     if not every:
         context.problem("the docs", "no page makes a change (a diff with <!-- change: ... -->)")
         return
@@ -61,9 +66,10 @@ def run(context, generator="Unix Makefiles"):
                 sessions_outside(mine, copy, page, found[page.name])
         return mine.problems, outcomes, baselines
 
-    shares = share_out(every)
-    with ThreadPoolExecutor(max_workers=COPIES) as pool:
-        done = list(pool.map(one_share, range(COPIES)))
+    copies = COPIES
+    shares = share_out(every, copies)
+    with ThreadPoolExecutor(max_workers=copies) as pool:
+        done = list(pool.map(one_share, range(copies)))
     outcomes, baselines = {}, {}
     for problems, their_outcomes, their_baselines in done:
         context.problems += problems
@@ -89,16 +95,16 @@ def commands_of(change):
                                         if node.kind == "block" and node.annotation("output of")]
 
 
-def share_out(every):
+def share_out(every, copies):
     """The changes, in order, shared out so that the copies take about as long: a change counts
     one, and each command that a share must first run on the unchanged copy, as a baseline,
     three more (a build of another preset's tree, say); the first share also runs the sessions
     on the unchanged program."""
-    shares, loads, commands = [[] for _ in range(COPIES)], [2] + [0] * (COPIES - 1), [
-        set() for _ in range(COPIES)]
+    shares, loads, commands = [[] for _ in range(copies)], [2] + [0] * (copies - 1), [
+        set() for _ in range(copies)]
     for change in every:
-        costs = [1 + 3 * len(set(commands_of(change)) - commands[n]) for n in range(COPIES)]
-        number = min(range(COPIES), key=lambda n: (loads[n] + costs[n], n))
+        costs = [1 + 3 * len(set(commands_of(change)) - commands[n]) for n in range(copies)]
+        number = min(range(copies), key=lambda n: (loads[n] + costs[n], n))
         shares[number].append(change)
         loads[number] += costs[number]
         commands[number].update(commands_of(change))
