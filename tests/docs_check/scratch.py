@@ -165,9 +165,16 @@ class Copy:
 
 
 def trees_named(pages):
-    """The build trees (build/NAME) that the pages' commands and annotations name."""
+    """The build trees that the copies may configure: each configure preset's (build/NAME), and
+    those that the pages' commands and annotations name (-B build/NAME)."""
+    source = pages[0].source if pages else None
+    trees = set()
+    if source is not None and (source / "CMakePresets.json").exists():
+        presets = json.loads((source / "CMakePresets.json").read_text(encoding="utf-8"))
+        trees = {f"build/{preset['name']}" for preset in presets.get("configurePresets", [])
+                 if not preset.get("hidden")}
     shown = " ".join(" ".join(node.lines) if node.info in ("sh", "bash", "shell") else ""
                      for page in pages for node in page.blocks())
     shown += " ".join(a.value for page in pages for a in page.annotations())
-    return ({f"build/{name}" for name in re.findall(r"cmake --preset[ =]([\w-]+)", shown)}
+    return (trees | {f"build/{name}" for name in re.findall(r"cmake --preset[ =]([\w-]+)", shown)}
             | set(re.findall(r"-B ?(build/[\w./-]+)", shown)))
