@@ -28,6 +28,8 @@ CHECKS = {
     "paths": ("check_paths", {}, False),
     "powershell": ("check_powershell", {}, False),
     "transcript": ("check_transcript", {}, False),
+    # The quick checks themselves, each on a careless edit of a small project of its own.
+    "selftest": ("check_selftest", {}, False),
     "commands": ("check_commands", {}, True),
     "experiments": ("check_experiments", {}, True),
     # The experiments' first errors and last screens under the generators that IDEs and
