@@ -8,7 +8,7 @@ annotation claims.
 
 import re
 import subprocess
-from pathlib import Path, PurePosixPath
+from pathlib import PurePosixPath
 
 from markdown_it import MarkdownIt
 
@@ -249,11 +249,6 @@ class Repository:
         names = sorted(name for name in self.files if name.endswith(".md")
                        and not name.startswith(NOT_PAGES))
         return sorted(names, key=lambda name: name != "README.md")
-
-
-def read_pages(source, names=None):
-    source = Path(source)
-    return [Page(source, name) for name in (names or Repository(source).page_names())]
 
 
 def runs_of(block, skipped=None):
