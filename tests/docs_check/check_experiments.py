@@ -176,13 +176,14 @@ def one_change(context, copy, change, baselines, full, generator):
                 raw = copy.run(command, raw=True)[1]
                 printed = copy.shown(raw)
             outcome.quoted[command] = printed
+            stands = True  # where the quote is not printed at all, that is all there is to say
             if full:
-                quotes.find(context, node, printed, baselines.get(command, ""), what)
+                stands = quotes.find(context, node, printed, baselines.get(command, ""), what)
             if command == run_command or command in change.run:
-                if outcome.builds:
+                if stands and outcome.builds:
                     quotes.last_screen(context, what, node, raw, copy.shown,
                                        baselines.get(run_command, ""), generator)
-                elif first:
+                elif stands and first:
                     quotes.first_error(context, what, node, printed)
                 first = False
         if full and not any(n.kind == "block" and (n.annotation("output of") or

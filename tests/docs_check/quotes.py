@@ -40,11 +40,11 @@ def find(context, quote, printed, baseline, what):
     """Each run of the quote's lines between lines "..." stands in printed as it stands, line
     after line, the runs in order; and, where there is a baseline (what the unchanged copy
     prints), at least one of its lines is not in it, so that the quote shows what the change
-    did."""
+    did. Whether the quote's lines stand there."""
     runs = runs_of(quote)
     if not runs:
         context.problem(quote.where(), f"{what}: the quote holds nothing but \"...\"")
-        return
+        return False
     lines = [line.rstrip() for line in printed.splitlines()]
     position = 0
     for run in runs:
@@ -63,14 +63,15 @@ def find(context, quote, printed, baseline, what):
             found = f"    printed after the line above it instead: {instead}"
         context.problem(f"{quote.page.name}:{number}", f"{what}: this line is not in what the "
                         f"tools printed, where the page has it:\n      {line}\n{found}")
-        return
+        return False
     if baseline is None:
-        return
+        return True
     unchanged = {line.rstrip() for line in baseline.splitlines()}
     if all(line in unchanged or BUILD_PROGRESS.match(line) for run in runs for _, line in run):
         context.problem(quote.where(), f"{what}: the unchanged copy prints every line of this "
                                        "quote too (or it is a build's progress line), so it "
                                        "shows nothing of the change")
+    return True
 
 
 def rows_of(line):
