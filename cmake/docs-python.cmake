@@ -41,3 +41,16 @@ elseif(NOT SQUARE_DEMO_DOCS_PYTHON)
     endif()
   endif()
 endif()
+
+# One named with -D, or found by an earlier configure, may lack them (or have lost them): then it
+# is forgotten, so that the next configure looks again.
+if(SQUARE_DEMO_DOCS_PYTHON)
+  set(has TRUE)
+  square_demo_docs_python_has(has "${SQUARE_DEMO_DOCS_PYTHON}")
+  if(NOT has)
+    string(PREPEND square_demo_docs_python_help
+           "${SQUARE_DEMO_DOCS_PYTHON} cannot import ${square_demo_docs_imports}. ")
+    unset(SQUARE_DEMO_DOCS_PYTHON CACHE)
+    unset(SQUARE_DEMO_DOCS_PYTHON)
+  endif()
+endif()
