@@ -56,7 +56,8 @@ def run(context):
         raise Failure(f"the exercises-proof tree does not build:\n{printed[-3000:]}")
     report = copy.path / "build" / "proof.xml"
     copy.run(f"ctest --preset exercises-proof -E '^proof[.](classroom|.*[.]example)' "
-             f"--parallel {copy.env['CMAKE_BUILD_PARALLEL_LEVEL']} --output-junit {report}")
+             f"--parallel {copy.env['CMAKE_BUILD_PARALLEL_LEVEL']} "
+             f"--output-junit {shlex.quote(str(report))}")
     said = {}
     for test in ElementTree.parse(report).getroot().iter("testcase"):
         out = test.find("system-out")
