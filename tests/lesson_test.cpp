@@ -6,6 +6,7 @@
 #include <ios>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -27,7 +28,8 @@ namespace {
 TEST(ParameterKinds, SquareByValGetsACopyAndSquareByRefAReferenceToNonConst)
 {
     EXPECT_STREQ(howSquareByValReceives(), "a copy")
-        << "squareByVal must get its own copy of the caller's x, so that x cannot change";
+        << "squareByVal must get its own copy of the caller's x: a cheap \"in\" value is passed "
+           "by value (F.16)";
     EXPECT_STREQ(howSquareByRefReceives(), "a reference to non-const")
         << "squareByRef must get the caller's z itself, as a reference that it may write through";
 }
@@ -167,6 +169,31 @@ std::string inWords(const std::vector<std::size_t> &numbers)
     return words;
 }
 
+// The lines as a sentence names their ends: "at the end of line 2", "at the ends of lines 4 and 6".
+std::string atTheEndsOf(const std::vector<std::size_t> &lines)
+{
+    if (lines.empty()) {
+        return "nowhere";
+    }
+    return (lines.size() == 1 ? "at the end of line " : "at the ends of lines ") + inWords(lines);
+}
+
+// The line of the text that each flush ended, counted from 1; none, where a flush came anywhere
+// but right after a line end.
+std::optional<std::vector<std::size_t>> linesEndedAt(const std::string &text,
+                                                     const std::vector<std::size_t> &flushes)
+{
+    std::vector<std::size_t> lines;
+    for (const std::size_t offset : flushes) {
+        const std::string before = text.substr(0, offset);
+        if (before.empty() || before.back() != '\n') {
+            return std::nullopt;
+        }
+        lines.push_back(static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')));
+    }
+    return lines;
+}
+
 // Whether main started a process that was still running when it returned. In process, that
 // process is a copy of this test program: it is waited for (up to 20 s), so that it is gone when
 // the tests end.
@@ -234,16 +261,21 @@ TEST_F(WholeRun, InsertsEachNumberFromItsVariable)
 }
 
 // Some lines end with std::endl, which ends the line and flushes; the others with a "\n" inside
-// a literal, which only ends it.
+// a literal, which only ends it. The flushes are counted in the lines of what the program
+// printed, so that output of another length (z left at 4, one digit short) is not blamed on its
+// flushes: the transcript's test tells that fault.
 TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
 {
     runMain();
 
-    EXPECT_EQ(recorder().flushedAt(), flushOffsets())
+    const std::vector<std::size_t> &flushes = recorder().flushedAt();
+    const std::optional<std::vector<std::size_t>> lines = linesEndedAt(recorder().text(), flushes);
+    EXPECT_TRUE(lines == endlLines())
         << "std::endl ends a line and flushes, \"\\n\" only ends it: the program must flush "
-           "exactly at the ends of lines "
-        << inWords(endlLines()) << ", after characters " << inWords(flushOffsets())
-        << "; it flushed after " << testing::PrintToString(recorder().flushedAt());
+           "exactly "
+        << atTheEndsOf(endlLines()) << "; it flushed "
+        << (lines ? atTheEndsOf(*lines)
+                  : "inside a line too, after characters " + inWords(flushes) + " of its output");
 }
 
 // Output that is lost must not end as a success: a script that saves the transcript to a full

@@ -16,8 +16,9 @@ BEFORE = {
     "tests": SHELL, "not run": SHELL, "run by": SHELL, "after": SHELL | {"text"},
     "undoes": SHELL,
 }
-# Those that stand alone: a command given in the annotation itself, or a list that follows.
-ALONE = {"run after each change", "undoes each change", "answers to"}
+# Those that stand alone: a command given in the annotation itself, a list that follows, or a
+# word for whoever edits the page, which nothing checks.
+ALONE = {"run after each change", "undoes each change", "answers to", "note"}
 PARAGRAPH = re.compile(r"line \d+ of \S+")
 # What a text block must say of itself.
 TEXT = ("output of", "transcript", "gdb session of", "not checked")
@@ -43,7 +44,7 @@ def run(context):
             key = annotation.key
             blocks = placed.get(id(annotation), [])
             if key in ALONE:
-                if key != "answers to" and not annotation.value and not any(
+                if key not in ("answers to", "note") and not annotation.value and not any(
                         b.info in SHELL for b in blocks):
                     context.problem(annotation.where(), f"<!-- {key} --> stands before no "
                                     f"shell block: give the command, <!-- {key}: COMMAND -->")
