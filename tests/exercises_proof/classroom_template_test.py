@@ -74,8 +74,8 @@ class Template(unittest.TestCase):
 
     # Its pages lead nowhere that it does not hold, and its own README is not the lesson's.
     def test_its_links_resolve(self):
-        checked = run(sys.executable, SOURCE / "tests" / "docs_lint.py", "--source", self.dir,
-                      "links", *sorted(name for name in self.files if name.endswith(".md")))
+        checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
+                      self.dir)
         self.assertEqual(checked.returncode, 0, checked.stdout)
         for page in ("LESSON.md", "SETUP.md"):
             with self.subTest(page=page):
@@ -172,8 +172,8 @@ class LessonLinked(unittest.TestCase):
                if link.startswith(LESSON_URL)}
         self.assertIn(f"{LESSON_URL}/blob/HEAD/LESSON.md", led)
         self.assertIn(f"{LESSON_URL}/blob/HEAD/SETUP.md", led)
-        checked = run(sys.executable, SOURCE / "tests" / "docs_lint.py", "--source", target,
-                      "links", *sorted(name for name in files if name.endswith(".md")))
+        checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
+                      target)
         self.assertEqual(checked.returncode, 0, checked.stdout)
 
 
