@@ -748,11 +748,12 @@ class Checker:
         status, printed = self.run_all(commands_of(fence))
         built = re.search(rf"^\s*\d+/\d+ Test +#\d+: {re.escape(exercise)}\.build \.+ +Passed",
                           printed, re.MULTILINE)
-        failed = re.search(rf"^\s*\d+/\d+ Test +#\d+: {re.escape(exercise)} \.+\*+Failed",
-                           printed, re.MULTILINE)
+        failed = re.search(rf"^\s*\d+/\d+ Test +#\d+: {re.escape(exercise)}\.results "
+                           r"\.+\*+Failed", printed, re.MULTILINE)
         if status == 0 or not built or not failed:
             self.problem(fence.where(), f"on the stub of {exercise}, these commands must build "
-                         f"it ({exercise}.build Passed) and fail its tests ({exercise} Failed), "
+                         f"it ({exercise}.build Passed) and fail its tests ({exercise}.results "
+                         "Failed), "
                          f"but they end with status {status}:\n{printed[-1500:]}")
 
     def paths_left_behind(self, fence):

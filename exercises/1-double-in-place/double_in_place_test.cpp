@@ -1,6 +1,7 @@
-// Exercise 1's tests: run them as README.md says. Each failure says what happened, and how
-// doubleInPlace receives its parameter where that is the fault; HINTS.md says what to think
-// about next.
+// Exercise 1's tests: run them as README.md says. Those of Results check what doubleInPlace
+// does, those of Kinds how it receives its parameter: each suite is a score. Each failure says
+// what happened, and how doubleInPlace receives its parameter where that is the fault; HINTS.md
+// says what to think about next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,7 @@ std::string told(const std::string &whatHappened)
                                                                  {exercise::referenceToNonConst}));
 }
 
-TEST(DoubleInPlace, ReturnsNothing)
+TEST(Results, ReturnsNothing)
 {
     if constexpr (!exercise::returnsNothing(doubleInPlace)) {
         FAIL() << exercise::verdict("doubleInPlace returns a value. The task asks for one that "
@@ -36,7 +38,7 @@ TEST(DoubleInPlace, ReturnsNothing)
     }
 }
 
-TEST(DoubleInPlace, DoublesTheCallersVariable)
+TEST(Results, DoublesTheCallersVariable)
 {
     struct Doubling {
         std::int32_t before;
@@ -57,7 +59,7 @@ TEST(DoubleInPlace, DoublesTheCallersVariable)
     }
 }
 
-TEST(DoubleInPlace, DoublesAgainWhenCalledAgain)
+TEST(Results, DoublesAgainWhenCalledAgain)
 {
     std::int32_t number = 5; // NOLINT(misc-const-correctness): as above
     doubleInPlace(number);
@@ -65,6 +67,18 @@ TEST(DoubleInPlace, DoublesAgainWhenCalledAgain)
     if (number != 20) {
         FAIL() << told("After doubleInPlace(number) twice with number = 5, number holds " +
                        std::to_string(number) + ", not 20.");
+    }
+}
+
+// Through a reference to non-const, the only kind that names the caller's variable and may
+// change it.
+TEST(Kinds, ReceivesTheCallersVariable)
+{
+    if (exercise::kindOfParameter<0>(doubleInPlace) !=
+        std::string_view(exercise::referenceToNonConst)) {
+        FAIL() << exercise::verdict(exercise::howItReceives("doubleInPlace", doubleInPlace) +
+                                    ": through it, doubleInPlace cannot change the caller's "
+                                    "variable.");
     }
 }
 

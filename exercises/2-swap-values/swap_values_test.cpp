@@ -1,6 +1,7 @@
-// Exercise 2's tests: run them as README.md says. Each failure says what happened, and how
-// swapValues receives its parameters where that is the fault; HINTS.md says what to think about
-// next.
+// Exercise 2's tests: run them as README.md says. Those of Results check what swapValues does,
+// those of Kinds how it receives its parameters: each suite is a score. Each failure says what
+// happened, and how swapValues receives its parameters where that is the fault; HINTS.md says
+// what to think about next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -29,7 +30,16 @@ std::string told(const std::string &whatHappened)
                                                                   exercise::referenceToNonConst}));
 }
 
-TEST(SwapValues, SwapsTheCallersVariables)
+TEST(Results, ReturnsNothing)
+{
+    if constexpr (!exercise::returnsNothing(swapValues)) {
+        FAIL() << exercise::verdict("swapValues returns a value. The task asks for one that "
+                                    "returns nothing and leaves the swapped values in the "
+                                    "caller's variables.");
+    }
+}
+
+TEST(Results, SwapsTheCallersVariables)
 {
     struct Pair {
         std::int32_t first;
@@ -52,7 +62,7 @@ TEST(SwapValues, SwapsTheCallersVariables)
     }
 }
 
-TEST(SwapValues, LeavesAVariableSwappedWithItselfAsItWas)
+TEST(Results, LeavesAVariableSwappedWithItselfAsItWas)
 {
     std::int32_t number = 7; // NOLINT(misc-const-correctness): as above
     swapValues(number, number);
@@ -60,6 +70,20 @@ TEST(SwapValues, LeavesAVariableSwappedWithItselfAsItWas)
         FAIL() << told("After swapValues(number, number) with number = 7, number holds " +
                        std::to_string(number) +
                        ": swapping a variable with itself must leave it as it was.");
+    }
+}
+
+// Through references to non-const, the only kind that names the caller's variables and may
+// change them.
+TEST(Kinds, ReceivesTheCallersVariables)
+{
+    constexpr std::array right{exercise::referenceToNonConst, exercise::referenceToNonConst};
+    const std::array kinds{exercise::kindOfParameter<0>(swapValues),
+                           exercise::kindOfParameter<1>(swapValues)};
+    if (kinds != right) {
+        FAIL() << exercise::verdict(exercise::howItReceives("swapValues", swapValues) +
+                                    ": through a copy, swapValues cannot change the caller's "
+                                    "variable.");
     }
 }
 

@@ -1,6 +1,7 @@
-// Exercise 3's tests: run them as README.md says. Each failure says what happened, and how
-// squareOf receives its parameter where that is the fault; HINTS.md says what to think about
-// next.
+// Exercise 3's tests: run them as README.md says. Those of Results check what squareOf does,
+// those of Kinds how it receives its parameter: each suite is a score. Each failure says what
+// happened, and how squareOf receives its parameter where that is the fault; HINTS.md says what
+// to think about next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -37,7 +38,7 @@ struct Square {
 constexpr std::array squares{Square{3, 9}, Square{-4, 16}, Square{0, 0}, Square{1, 1},
                              Square{46340, 2147395600}};
 
-TEST(SquareOf, ReturnsTheSquare)
+TEST(Results, ReturnsTheSquare)
 {
     for (const auto [number, square] : squares) {
         // Not const: a squareOf that takes a reference to non-const must build, and be caught.
@@ -53,7 +54,7 @@ TEST(SquareOf, ReturnsTheSquare)
     }
 }
 
-TEST(SquareOf, LeavesTheCallersVariableAlone)
+TEST(Results, LeavesTheCallersVariableAlone)
 {
     for (const auto [number, square] : squares) {
         std::int32_t variable = number; // NOLINT(misc-const-correctness): as above
@@ -68,7 +69,7 @@ TEST(SquareOf, LeavesTheCallersVariableAlone)
 
 // A copy, not a reference: a reference to non-const could change the caller's variable, and a
 // reference to const buys nothing for a value this cheap to copy.
-TEST(SquareOf, ChoosesHowToReceiveACheapValue)
+TEST(Kinds, ChoosesHowToReceiveACheapValue)
 {
     const std::string_view kind = exercise::kindOfParameter<0>(squareOf);
     const std::string found = exercise::howItReceives("squareOf", squareOf);
@@ -81,6 +82,9 @@ TEST(SquareOf, ChoosesHowToReceiveACheapValue)
         FAIL() << exercise::verdict(found + ": through it, squareOf could change the caller's "
                                             "variable, and it cannot be given a const variable, "
                                             "nor a number such as 7 written in the call.");
+    }
+    if (kind != exercise::copy) {
+        FAIL() << exercise::verdict(found + ": it cannot be given the caller's variable.");
     }
 }
 

@@ -1,6 +1,7 @@
-// Exercise 4's tests: run them as README.md says. Each failure says what happened, and how
-// totalOf receives its parameter where that is the fault; HINTS.md says what to think about
-// next.
+// Exercise 4's tests: run them as README.md says. Those of Results check what totalOf does,
+// those of Kinds how it receives its parameter: each suite is a score. Each failure says what
+// happened, and how totalOf receives its parameter where that is the fault; HINTS.md says what
+// to think about next.
 
 // The learner's file, or another solution in its place for the repository's own checks. First,
 // so that it must include what it uses.
@@ -47,7 +48,7 @@ std::vector<std::int32_t> aDay()
 }
 constexpr std::int64_t aDaysTotal = std::int64_t{86400} * 86401 / 2;
 
-TEST(TotalOf, TotalsTheReadings)
+TEST(Results, TotalsTheReadings)
 {
     struct Total {
         const char *readings;
@@ -68,7 +69,7 @@ TEST(TotalOf, TotalsTheReadings)
     }
 }
 
-TEST(TotalOf, MakesNoCopy)
+TEST(Kinds, MakesNoCopy)
 {
     Readings readings(aDay()); // NOLINT(misc-const-correctness): as above
     const int before = Readings::copiesMade();
@@ -87,9 +88,15 @@ TEST(TotalOf, MakesNoCopy)
 
 // Readings that a caller has made const, and readings made in the call itself (a temporary).
 // Only a template leaves out the calls that the learner's choice would not build.
+template <typename Function> constexpr bool takesConstReadingsAndATemporary(Function * /*total*/)
+{
+    return std::is_invocable_v<Function *, const Readings &> &&
+           std::is_invocable_v<Function *, Readings &&>;
+}
+
 template <typename Function> void totalConstReadingsAndATemporary(Function *total)
 {
-    if constexpr (std::is_invocable_v<Function *, const Readings &>) {
+    if constexpr (takesConstReadingsAndATemporary(static_cast<Function *>(nullptr))) {
         const Readings readings({5, -3, 4});
         const std::int64_t returned = total(readings);
         const std::int64_t fromATemporary = total(Readings({1, 2, 3}));
@@ -101,16 +108,22 @@ template <typename Function> void totalConstReadingsAndATemporary(Function *tota
             FAIL() << toldOfTheBody("totalOf(Readings({1, 2, 3})) returned " +
                                     std::to_string(fromATemporary) + ", not 6.");
         }
-    } else {
+    }
+}
+
+// Where the function can be given them: that it cannot is a fault of its kind, told below.
+TEST(Results, TotalsConstReadingsAndATemporary)
+{
+    totalConstReadingsAndATemporary(totalOf);
+}
+
+TEST(Kinds, TakesConstReadingsAndATemporary)
+{
+    if (!takesConstReadingsAndATemporary(totalOf)) {
         FAIL() << told("totalOf cannot be given const readings, nor readings made in the call "
                        "itself, as in totalOf(Readings({1, 2, 3})): a function that only reads "
                        "its parameter must take both.");
     }
-}
-
-TEST(TotalOf, TotalsConstReadingsAndATemporary)
-{
-    totalConstReadingsAndATemporary(totalOf);
 }
 
 } // namespace
