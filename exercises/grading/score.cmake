@@ -7,7 +7,15 @@
 #   cmake -D PROGRAM=<test program> -D SUITE=<Results|Kinds> -D REPORT=<report.json>
 #         -P score.cmake
 #
-# Run from this folder, so that a failure's last lines name this file briefly.
+# A score that is not earned ends with a line "Not earned: ...", on which CTest fails the test
+# (its FAIL_REGULAR_EXPRESSION): an exit status would bring CMake's own error block, taller than
+# the line. A score that is earned prints nothing of its own.
+
+macro(not_earned)
+  string(CONCAT why ${ARGN})
+  message("Not earned: ${why}")
+  return()
+endmacro()
 
 file(REMOVE "${REPORT}")
 execute_process(COMMAND "${PROGRAM}" "--gtest_filter=${SUITE}.*" "--gtest_output=json:${REPORT}"
@@ -23,18 +31,17 @@ endif()
 
 if(NOT EXISTS "${REPORT}")
   if(status STREQUAL "0")
-    message(FATAL_ERROR
-            "Not earned: the program ended with status 0 before GoogleTest's report, so not every "
+    not_earned("the program ended with status 0 before GoogleTest's report, so not every "
             "test ran. Something in the exercise's file ended it (std::exit or std::_Exit, "
             "maybe before main): a function must return to its caller.")
   endif()
-  message(FATAL_ERROR "Not earned: the program ${ended} before its tests had all run (above).")
+  not_earned("the program ${ended} before its tests had all run (above).")
 endif()
 
 file(READ "${REPORT}" report)
 string(JSON tests ERROR_VARIABLE unreadable GET "${report}" tests)
 if(unreadable)
-  message(FATAL_ERROR "Not earned: GoogleTest's report ${REPORT} cannot be read: ${unreadable}")
+  not_earned("GoogleTest's report ${REPORT} cannot be read: ${unreadable}")
 endif()
 
 # Every test of the suite ran to its end: not skipped, not disabled, and none failed.
@@ -62,11 +69,11 @@ if(suites GREATER 0)
 endif()
 
 if(tests EQUAL 0)
-  message(FATAL_ERROR "Not earned: no test of ${SUITE} ran.")
+  not_earned("no test of ${SUITE} ran.")
 elseif(failed GREATER 0)
-  message(FATAL_ERROR "Not earned: ${failed} of ${tests} failed (above).")
+  not_earned("${failed} of ${tests} failed (above).")
 elseif(NOT ran EQUAL tests)
-  message(FATAL_ERROR "Not earned: of ${tests}, only ${ran} ran to their end.")
+  not_earned("of ${tests}, only ${ran} ran to their end.")
 elseif(NOT status STREQUAL "0")
-  message(FATAL_ERROR "Not earned: its tests passed, but then the program ${ended} (above).")
+  not_earned("its tests passed, but then the program ${ended} (above).")
 endif()
