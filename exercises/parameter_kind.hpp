@@ -206,15 +206,23 @@ inline std::string howItReceives(const char *name, const Found &found)
         return text + (count == 2 ? "both parameters as " : "all its parameters as ") +
                plural(found.kinds[0]);
     }
+    // Runs of one kind said together: "its first parameter as a reference to const, and its
+    // second and third as references to non-const".
     constexpr std::array<const char *, 4> ordinals{"first", "second", "third", "fourth"};
-    for (std::size_t index = 0; index < count; ++index) {
-        if (index > 0) {
-            text += index + 1 == count ? " and " : ", ";
+    for (std::size_t start = 0; start < count;) {
+        std::size_t end = start + 1;
+        while (end < count && std::string_view(found.kinds.at(end)) == found.kinds.at(start)) {
+            ++end;
         }
-        text += "its ";
-        text += ordinals.at(index);
-        text += index == 0 ? " parameter as " : " as ";
-        text += found.kinds.at(index);
+        text += start == 0 ? "its " : end == count ? ", and its " : ", its ";
+        text += ordinals.at(start);
+        if (end - start > 1) {
+            text += end - start == 2 ? " and " : " to ";
+            text += ordinals.at(end - 1);
+        }
+        text += start == 0 ? (end - start > 1 ? " parameters as " : " parameter as ") : " as ";
+        text += end - start > 1 ? plural(found.kinds.at(start)) : found.kinds.at(start);
+        start = end;
     }
     return text;
 }
@@ -273,11 +281,12 @@ Called<Result> callKept(Arguments... arguments)
 }
 
 // The learner's function, called on these arguments by tests that cannot see it: whether that
-// builds, whether it then returns something (not void), and the call, which does nothing where
-// it does not build.
+// builds, whether it then returns something (not void), and something that converts to Result,
+// and the call, which does nothing where it does not build.
 template <typename Result, typename... Arguments> struct Caller {
     bool builds = false;
     bool returnsSomething = false;
+    bool returnsResult = false;
     Called<Result> (*call)(Arguments...) = nullptr;
 
     Called<Result> operator()(Arguments... arguments) const
@@ -295,7 +304,9 @@ Caller<Result, Arguments...> caller(const Call &call)
     made.call = &callKept<Result, Call, Arguments...>;
     if constexpr (std::is_invocable_v<const Call &, Arguments...>) {
         made.builds = true;
-        made.returnsSomething = !std::is_void_v<std::invoke_result_t<const Call &, Arguments...>>;
+        using Returned = std::invoke_result_t<const Call &, Arguments...>;
+        made.returnsSomething = !std::is_void_v<Returned>;
+        made.returnsResult = std::is_convertible_v<Returned, Result>;
     }
     return made;
 }
