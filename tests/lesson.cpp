@@ -38,15 +38,17 @@ template <typename Result> const char *howItReceives(const exercise::Found &foun
     return found.kinds[0];
 }
 
-// Each operation called on the caller's variable, where one function of that name takes it; the
-// call is checked where it is made, so that one that does not build leaves the variable as it
-// was.
+// Each operation called on the caller's variable, where one function of that name takes it, as
+// the reader of parameter kinds calls the exercises' functions: a call that does not build
+// leaves the variable as it was.
 const auto squareByValCall = [](auto &variable) -> decltype(squareByVal(variable)) {
     return squareByVal(variable);
 };
 const auto squareByRefCall = [](auto &variable) -> decltype(squareByRef(variable)) {
     return squareByRef(variable);
 };
+const auto squareByValCaller = exercise::caller<std::int32_t, std::int32_t &>(squareByValCall);
+const auto squareByRefCaller = exercise::caller<exercise::Nothing, std::int32_t &>(squareByRefCall);
 
 // main may take no parameters, or the argument count and vector (and the environment): the
 // program's choice.
@@ -85,16 +87,11 @@ const char *howSquareByRefReceives()
 
 std::int32_t squareByValOf(std::int32_t &variable)
 {
-    if constexpr (std::is_invocable_v<decltype(squareByValCall), std::int32_t &>) {
-        return squareByValCall(variable);
-    } else {
-        return variable;
-    }
+    const exercise::Called<std::int32_t> called = squareByValCaller(variable);
+    return called.returned ? called.value : variable;
 }
 
 void squareByRefOn(std::int32_t &variable)
 {
-    if constexpr (std::is_invocable_v<decltype(squareByRefCall), std::int32_t &>) {
-        squareByRefCall(variable);
-    }
+    squareByRefCaller(variable);
 }
