@@ -2,7 +2,8 @@
 # after the exercise's other tests so that it stands at the foot of the screen: where the build
 # failed, its first error, from the file's own compile where it failed there (so that it names
 # the learner's file), or else from the build; where it built, every warning of the file's
-# compile. Anything it shows says "error" or "warning", on which CTest fails the test (its
+# compile (MSVC's cl names the file it compiles, which is no warning). Anything it shows says
+# "error" or "warning", on which CTest fails the test (its
 # FAIL_REGULAR_EXPRESSION): an exit status would bring CMake's own error block, and push the
 # error up the screen. Paths are shown from the repository's root.
 #
@@ -53,7 +54,7 @@ if(NOT build STREQUAL "")
     message("The build's first error, to mend first (all it said is above, under .build):\n"
             "${shown}")
   endif()
-elseif(NOT compiler STREQUAL "")
+elseif(compiler MATCHES "warning")
   message("${compiler}The compiler's warnings on the file, above, cost no score, but a warning "
           "often points at a fault.")
 endif()

@@ -76,4 +76,8 @@ elseif(NOT ran EQUAL tests)
   not_earned("of ${tests}, only ${ran} ran to their end.")
 elseif(NOT status STREQUAL "0")
   not_earned("its tests passed, but then the program ${ended} (above).")
+elseif(said MATCHES "runtime error: ")
+  # The test programs make each report a failure; this is for one that they did not see.
+  not_earned("Undefined behaviour, caught by the compiler's sanitizer (above): C++ does not say "
+             "what a program does then.")
 endif()

@@ -38,6 +38,15 @@ def last_rows(text):
     return shown
 
 
+# Where in a file a compiler says a thing: GCC's and Clang's "file:13:30:", MSVC's "file(13,30):".
+AT = r"(:\d+:\d+|\(\d+,\d+\)):"
+
+
+def file_named(path):
+    """A pattern for the path as a compiler prints it, with / or with Windows' \\."""
+    return "[/\\\\]".join(re.escape(part) for part in path.split("/"))
+
+
 def without_last(text, character):
     """The text without the last of that character: a beginner's slip."""
     at = text.rindex(character)
@@ -92,7 +101,7 @@ class LearnersFile(unittest.TestCase):
                         file.write_text(stub, encoding="utf-8")
                     self.assertNotEqual(tested.returncode, 0, tested.stdout)
                     self.assertRegex(tested.stdout, rf"{exercise.name}\.build \.+\*+Failed")
-                    first = re.search(rf"^{re.escape(solution)}:\d+:\d+: error: .*$",
+                    first = re.search(rf"^{file_named(solution)}{AT} (fatal )?error\b.*$",
                                       tested.stdout, re.MULTILINE)
                     self.assertIsNotNone(first, f"no error names {solution}:\n{tested.stdout}")
                     self.assertIn(first.group(0), last_rows(tested.stdout),
@@ -100,6 +109,10 @@ class LearnersFile(unittest.TestCase):
                                   f"{tested.stdout}")
 
     def test_a_warning_shows_on_every_try(self):
+        cache = (self.dir / "build" / "exercises" / "CMakeCache.txt").read_text(encoding="utf-8")
+        if "CMAKE_GENERATOR:INTERNAL=Visual Studio" in cache:
+            self.skipTest("Visual Studio's generator runs no compiler launcher, which keeps the "
+                          "compiler's words for the next try")
         exercise = EXERCISES[0]
         file, solution, command = self.exercise(exercise)
         stub = file.read_text(encoding="utf-8")
@@ -113,7 +126,7 @@ class LearnersFile(unittest.TestCase):
                     self.assertRegex(tested.stdout,
                                      rf"{exercise.name}\.compiler \.+\*+Failed")
                     self.assertRegex(tested.stdout,
-                                     rf"(?m)^{re.escape(solution)}:\d+:\d+: warning: .*unused")
+                                     rf"(?m)^{file_named(solution)}{AT} warning\b.*unused")
         finally:
             file.write_text(stub, encoding="utf-8")
 
