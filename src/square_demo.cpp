@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <iostream>
 
-// Both expect the square to fit in 32 bits (an argument from -46340 to
-// 46340); beyond that the multiplication overflows.
+// Both expect the square to fit in 32 bits (an argument from -46340 to 46340): beyond that,
+// the multiplication overflows, and signed overflow is undefined behaviour.
 std::int32_t squareByVal(std::int32_t number); // a cheap "in" value: copied
 void squareByRef(std::int32_t &numberRef);     // an "in-out" value: referenced
 

@@ -6,6 +6,7 @@
 #include <ios>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
@@ -27,7 +28,8 @@ namespace {
 TEST(ParameterKinds, SquareByValGetsACopyAndSquareByRefAReferenceToNonConst)
 {
     EXPECT_STREQ(howSquareByValReceives(), "a copy")
-        << "squareByVal must get its own copy of the caller's x, so that x cannot change";
+        << "squareByVal must get its own copy of the caller's x: a cheap \"in\" value is passed "
+           "by value (F.16)";
     EXPECT_STREQ(howSquareByRefReceives(), "a reference to non-const")
         << "squareByRef must get the caller's z itself, as a reference that it may write through";
 }
@@ -73,11 +75,32 @@ private:
     std::vector<std::string> pieces_;
 };
 
-// Takes std::cout's place as an output that takes nothing: a full disk, a closed pipe.
-class Refuser : public std::streambuf {
+// Takes std::cout's place as an output with room for so many characters and none after them:
+// a full disk (no room at all), a disk that fills during the run, a reader that leaves.
+class FillsUp : public std::streambuf {
+public:
+    explicit FillsUp(std::size_t room) : room_(room) {}
+    [[nodiscard]] const std::string &text() const { return text_; }
+
 protected:
-    int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
-    std::streamsize xsputn(const char * /*s*/, std::streamsize /*count*/) override { return 0; }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        const char character = traits_type::to_char_type(c);
+        return xsputn(&character, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char *s, std::streamsize count) override
+    {
+        const std::size_t taken = std::min(static_cast<std::size_t>(count), room_ - text_.size());
+        text_.append(s, taken);
+        return static_cast<std::streamsize>(taken);
+    }
+
+private:
+    std::size_t room_;
+    std::string text_;
 };
 
 // Puts the given buffer in std::cout's place, a Recorder in std::cerr's, and nothing to read in
@@ -119,6 +142,56 @@ std::string transcript()
 {
     std::ifstream file(SQUARE_DEMO_TRANSCRIPT, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The lines of the transcript that end in std::endl, and the character after which each ends,
+// where the program must flush: CMake reads both from tests/transcript_endl.txt and the
+// transcript.
+std::vector<std::size_t> endlLines()
+{
+    return {SQUARE_DEMO_ENDL_LINES};
+}
+std::vector<std::size_t> flushOffsets()
+{
+    return {SQUARE_DEMO_FLUSH_OFFSETS};
+}
+
+// The numbers as a sentence lists them: "1, 2 and 3".
+std::string inWords(const std::vector<std::size_t> &numbers)
+{
+    std::string words;
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        if (index > 0) {
+            words += index + 1 == numbers.size() ? " and " : ", ";
+        }
+        words += std::to_string(numbers[index]);
+    }
+    return words;
+}
+
+// The lines as a sentence names their ends: "at the end of line 2", "at the ends of lines 4 and 6".
+std::string atTheEndsOf(const std::vector<std::size_t> &lines)
+{
+    if (lines.empty()) {
+        return "nowhere";
+    }
+    return (lines.size() == 1 ? "at the end of line " : "at the ends of lines ") + inWords(lines);
+}
+
+// The line of the text that each flush ended, counted from 1; none, where a flush came anywhere
+// but right after a line end.
+std::optional<std::vector<std::size_t>> linesEndedAt(const std::string &text,
+                                                     const std::vector<std::size_t> &flushes)
+{
+    std::vector<std::size_t> lines;
+    for (const std::size_t offset : flushes) {
+        const std::string before = text.substr(0, offset);
+        if (before.empty() || before.back() != '\n') {
+            return std::nullopt;
+        }
+        lines.push_back(static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')));
+    }
+    return lines;
 }
 
 // Whether main started a process that was still running when it returned. In process, that
@@ -187,33 +260,66 @@ TEST_F(WholeRun, InsertsEachNumberFromItsVariable)
     }
 }
 
-// Lines 2, 4, 5 and 6 end with std::endl, which ends the line and flushes; lines 1 and 3 end
-// with a "\n" inside a literal, which only ends it.
+// Some lines end with std::endl, which ends the line and flushes; the others with a "\n" inside
+// a literal, which only ends it. The flushes are counted in the lines of what the program
+// printed, so that output of another length (z left at 4, one digit short) is not blamed on its
+// flushes: the transcript's test tells that fault.
 TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
 {
     runMain();
 
-    EXPECT_EQ(recorder().flushedAt(), (std::vector<std::size_t>{58, 83, 108, 133}))
+    const std::vector<std::size_t> &flushes = recorder().flushedAt();
+    const std::optional<std::vector<std::size_t>> lines = linesEndedAt(recorder().text(), flushes);
+    EXPECT_TRUE(lines == endlLines())
         << "std::endl ends a line and flushes, \"\\n\" only ends it: the program must flush "
-           "exactly at the ends of lines 2, 4, 5 and 6, after characters 58, 83, 108 and 133; it "
-           "flushed after "
-        << testing::PrintToString(recorder().flushedAt());
+           "exactly "
+        << atTheEndsOf(endlLines()) << "; it flushed "
+        << (lines ? atTheEndsOf(*lines)
+                  : "inside a line too, after characters " + inWords(flushes) + " of its output");
 }
 
 // Output that is lost must not end as a success: a script that saves the transcript to a full
-// disk would be told that all went well.
-TEST(LostOutput, IsSaidOnStdCerrAndMainReturnsOne)
+// disk would be told that all went well. However much went out before: a program that looked at
+// std::cout before its last write would miss a loss that comes later.
+struct Loss {
+    const char *name;
+    std::size_t (*room)(); // the characters that go out before the output takes no more
+};
+
+std::ostream &operator<<(std::ostream &out, const Loss &loss)
 {
-    Refuser refuser;
-    const Recording recording(refuser);
+    return out << loss.name;
+}
+
+class LostOutput : public testing::TestWithParam<Loss> {};
+
+TEST_P(LostOutput, IsSaidOnStdCerrAndMainReturnsOne)
+{
+    const std::size_t room = GetParam().room();
+    FillsUp output(room);
+    const Recording recording(output);
 
     const int status = runMain();
 
-    EXPECT_EQ(status, 1) << "when std::cout could not write its output, main must return 1";
+    EXPECT_EQ(status, 1) << "when std::cout could not write all of its output (it took the first "
+                         << room << " characters), main must return 1";
     EXPECT_EQ(recording.errors().text(), "square_demo: cannot write to standard output\n")
-        << "when std::cout could not write its output, the program must say so on std::cerr, "
-           "in one line";
+        << "when std::cout could not write all of its output (it took the first " << room
+        << " characters), the program must say so on std::cerr, in one line";
+    EXPECT_EQ(output.text(), transcript().substr(0, room))
+        << "what went out before the output was lost must be the transcript's start";
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, LostOutput,
+                         testing::Values(Loss{"FromTheStart", [] { return std::size_t{0}; }},
+                                         Loss{"AfterTheFirstFlush",
+                                              [] { return flushOffsets().front(); }},
+                                         Loss{"AtTheLastLine",
+                                              [] {
+                                                  const std::string text = transcript();
+                                                  return text.rfind('\n', text.size() - 2) + 1;
+                                              }}),
+                         [](const auto &instance) { return std::string(instance.param.name); });
 
 struct Square {
     std::int32_t number;
@@ -259,6 +365,17 @@ INSTANTIATE_TEST_SUITE_P(Squares, Operations,
                              return (number < 0 ? "Minus" : "Of") +
                                     std::to_string(number < 0 ? -number : number);
                          });
+
+// The program calls each operation once, and each test runs in a process of its own: only two
+// calls in one test show an operation that keeps what it found in its first (a static result).
+TEST(SquareByVal, SquaresEachValueItIsGiven)
+{
+    std::int32_t first = 3;
+    std::int32_t second = 5;
+    EXPECT_EQ(squareByValOf(first), 9) << "squareByVal must return the square of its argument";
+    EXPECT_EQ(squareByValOf(second), 25)
+        << "squareByVal must return the square of the argument of each call, not of the first";
+}
 
 // A squareByRef that held on to the first variable it was given (a static reference, say) would
 // square that one again.

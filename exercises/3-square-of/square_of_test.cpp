@@ -119,8 +119,10 @@ TEST(Kinds, ChoosesHowToReceiveACheapValue)
     }
     const std::string_view kind = found.kinds[0];
     if (kind == exercise::referenceToConst) {
-        FAIL() << exercise::verdict(how + ", which saves nothing: a reference is passed as an "
-                                          "address, which is no smaller than a std::int32_t "
+        FAIL() << exercise::verdict(how + ", which saves nothing: a reference is usually "
+                                          "passed as an address, no smaller than a "
+                                          "std::int32_t, and costs a read through it at each "
+                                          "use, and the caller's variable may change under it "
                                           "(C++ Core Guidelines, F.16).");
     }
     if (kind == exercise::referenceToNonConst) {

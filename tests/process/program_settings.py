@@ -4,17 +4,21 @@
 In every setting (a row: its arguments, its environment, what its standard streams are) the
 program must end within the time limit and leave nothing running. Where its output can go out,
 it must exit with status 0, write nothing to standard error and give whatever reads its standard
-output the transcript byte for byte. Where its output is lost, it must say so in one line on
-standard error and exit with status 1, or be ended by the signal that the system sends for it.
+output the transcript byte for byte. Where its output is lost, from the first write or after
+the first flush, it must say so in one line on standard error and exit with status 1, or be
+ended by the signal that the system sends for it; what went out before stays as it went.
 
-    program_settings.py --transcript FILE [--windows] [--time-limit S] --list
-    program_settings.py --transcript FILE [--windows] [--time-limit S] --row NAME
-                        -- [EMULATOR ...] PROGRAM
+    program_settings.py --transcript FILE --endl FILE [--windows] [--static] [--time-limit S]
+                        --list
+    program_settings.py --transcript FILE --endl FILE [--windows] [--static] [--time-limit S]
+                        --row NAME -- [EMULATOR ...] PROGRAM
 
 --list prints one row a line: its name, or its name, a tab and why this platform cannot make it.
 --row runs one row and exits with 0 if it passes, 1 if not (after saying why), or 77 if this
-platform cannot make it. --windows: PROGRAM is a Windows program, run by the emulator (Wine), and
-writes each newline as CR LF.
+platform cannot make it. --endl names the lines of the transcript that end in std::endl, one
+number a line. --windows: PROGRAM is a Windows program, run by the emulator (Wine), and writes
+each newline as CR LF. --static: PROGRAM is statically linked, so that no library can be
+preloaded into it.
 """
 
 import argparse
@@ -25,14 +29,17 @@ import difflib
 import itertools
 import os
 import selectors
+import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 if os.name == "posix":
+    import fcntl
     import resource
     import termios
 
@@ -44,10 +51,13 @@ class Row:
     arguments: tuple = ()  # after the program's name
     no_argument_vector: bool = False  # argv[0] empty and nothing after it
     environment: dict = None  # None: PLAIN_ENVIRONMENT; never this script's own
+    date: str = None  # the date and time that the program's clock starts from (faketime's)
     stdin: str = "null"  # null (empty), closed, idle-pipe, idle-terminal, data-pipe, data-file
-    # pipe, terminal, packets; closed, full, full-pipe (non-blocking), broken-pipe, file-at-limit
+    # pipe, terminal, file, packet-socket, packet-pipe; lost from the first write: closed, full,
+    # full-pipe (non-blocking), broken-pipe, file-at-limit; lost after the first flush:
+    # file-full-after-first-flush, reader-leaves-after-first-flush
     stdout: str = "pipe"
-    stderr: str = "pipe"  # pipe, closed
+    stderr: str = "pipe"  # pipe, terminal, closed
     ignored: tuple = ()  # signals that the program starts with ignored, as its parent left them
     outcome: str = "transcript"  # transcript, lost (said, status 1), or the signal that ends it
 
@@ -64,6 +74,11 @@ FOREIGN_ENVIRONMENT = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8",
                        "x": "99", "z": "99"}
 # A terminal that a program could colour or move the cursor on.
 TERMINAL_ENVIRONMENT = {**PLAIN_ENVIRONMENT, "TERM": "xterm-256color", "COLORTERM": "truecolor"}
+# What tools that show a program's output in colour set for it, whatever its output is.
+COLOUR_FORCED_ENVIRONMENT = {**TERMINAL_ENVIRONMENT, "FORCE_COLOR": "1", "CLICOLOR_FORCE": "1"}
+# faketime preloads a library, which an AddressSanitizer build refuses to find before its own
+# unless told otherwise; any other build ignores the variable.
+FAKETIME_ENVIRONMENT = {**PLAIN_ENVIRONMENT, "ASAN_OPTIONS": "verify_asan_link_order=0"}
 
 # Waiting on standard input, as from `echo 7 | square_demo`: the program must leave it unread.
 WAITING_INPUT = b"7\n"
@@ -73,10 +88,15 @@ LOST = b"square_demo: cannot write to standard output\n"
 
 ROWS = {
     "Plain": Row(),  # standard input empty, standard output a pipe
+    "OneArgument": Row(arguments=("3",)),  # as if it were a number to square
     "UnusualArguments": Row(arguments=UNUSUAL_ARGUMENTS),
     "NoArgumentVector": Row(no_argument_vector=True),
     "EmptyEnvironment": Row(environment={}),
     "ForeignEnvironment": Row(environment=FOREIGN_ENVIRONMENT),
+    "ColourForced": Row(environment=COLOUR_FORCED_ENVIRONMENT),
+    # A day after the clock's epoch, and long after 2038, when a signed 32-bit time runs out.
+    "DateFarInThePast": Row(date="1970-01-02 00:00:00", environment=FAKETIME_ENVIRONMENT),
+    "DateFarInTheFuture": Row(date="2100-01-01 00:00:00", environment=FAKETIME_ENVIRONMENT),
     "StdinClosed": Row(stdin="closed"),
     "StdinIdlePipe": Row(stdin="idle-pipe"),
     "StdinIdleTerminal": Row(stdin="idle-terminal", environment=TERMINAL_ENVIRONMENT),
@@ -84,7 +104,12 @@ ROWS = {
     "StdinFileWithData": Row(stdin="data-file"),
     "StdoutTerminal": Row(stdout="terminal", environment=TERMINAL_ENVIRONMENT),
     "StdoutTerminalWithoutTerm": Row(stdout="terminal"),
-    "FlushedAtEachEndOfLine": Row(stdout="packets"),
+    "StderrTerminal": Row(stderr="terminal", environment=TERMINAL_ENVIRONMENT),
+    "StdoutFile": Row(stdout="file"),
+    # Each write a packet of its own, so that the flushes show: through a socket, and through a
+    # pipe, which a program could tell from a socket and buffer otherwise.
+    "FlushedAtEachEndOfLineThroughASocket": Row(stdout="packet-socket"),
+    "FlushedAtEachEndOfLineThroughAPipe": Row(stdout="packet-pipe"),
     # Output lost. Where the system ends a program for it (SIGPIPE, SIGXFSZ), it does so unless
     # the parent left that signal ignored; then the write fails, as it does in the other rows.
     "StdoutClosed": Row(stdout="closed", outcome="lost"),
@@ -97,14 +122,40 @@ ROWS = {
     "StdoutFileAtSizeLimit": Row(stdout="file-at-limit", outcome="SIGXFSZ"),
     "StdoutFileAtSizeLimitSigxfszIgnored": Row(stdout="file-at-limit", ignored=("SIGXFSZ",),
                                                outcome="lost"),
+    # Output lost after the first flush has gone out, which must stay as it went: a disk that
+    # fills during the run, a reader that has seen enough.
+    "StdoutFileFullAfterFirstFlushSigxfszIgnored": Row(
+        stdout="file-full-after-first-flush", ignored=("SIGXFSZ",), outcome="lost"),
+    "StdoutReaderLeavesAfterFirstFlush": Row(stdout="reader-leaves-after-first-flush",
+                                             outcome="SIGPIPE"),
+    "StdoutReaderLeavesAfterFirstFlushSigpipeIgnored": Row(
+        stdout="reader-leaves-after-first-flush", ignored=("SIGPIPE",), outcome="lost"),
 }
 
 
-def flushed_at(expected):
-    """Where the transcript's lines 2, 4, 5 and 6 end, after their line ends: the end-of-line
-    manipulator's flushes (58, 83, 108 and 133 with LF; 60, 87, 113 and 139 with CR LF)."""
+def read_endl_lines(path, line_count):
+    """The line numbers that the file names, one a line, with # comments."""
+    with open(path, encoding="utf-8") as file:
+        numbers = [line.strip() for line in file if line.strip() and not line.startswith("#")]
+    if not all(n.isdigit() and 1 <= int(n) <= line_count for n in numbers):
+        raise ValueError(f"{path} must hold line numbers of the transcript (1 to {line_count}), "
+                         f"one a line; it holds {numbers}")
+    return [int(n) for n in numbers]
+
+
+def flushed_at(expected, endl_lines):
+    """Where the lines that end in std::endl end, after their line ends: the end-of-line
+    manipulator's flushes, in bytes of what the program writes (CR LF counts two)."""
     ends = [offset + 1 for offset, byte in enumerate(expected) if byte == ord("\n")]
-    return [ends[line - 1] for line in (2, 4, 5, 6)]
+    return [ends[line - 1] for line in endl_lines]
+
+
+def delivered(row, expected, flushes):
+    """What must reach whatever takes the program's standard output: the transcript where it
+    can go out; where the output takes no more after the first flush, what that flush wrote."""
+    if row.stdout.endswith("-after-first-flush"):
+        return expected[:flushes[0]]
+    return expected if row.outcome == "transcript" else b""
 
 
 def works(make):
@@ -116,11 +167,23 @@ def works(make):
         return False
 
 
-def unavailable(row, windows):
+def can_peek_into_pipes():
+    """Whether a pipe can be read without emptying it (Linux's tee), and made one page small."""
+    with contextlib.suppress(OSError, AttributeError):
+        return bool(ctypes.CDLL(None).tee) and hasattr(fcntl, "F_SETPIPE_SZ")
+    return False
+
+
+def unavailable(row, windows, static):
     """Why this platform cannot make the row, or "" if it can."""
     if os.name != "posix":
         return "this script starts programs on POSIX systems only"
-    terminal = row.stdin == "idle-terminal" or row.stdout == "terminal"
+    if row.date is not None:
+        if not shutil.which("faketime"):
+            return "faketime is not installed"
+        if static:
+            return "a static program, into which faketime cannot preload its library"
+    terminal = row.stdin == "idle-terminal" or "terminal" in (row.stdout, row.stderr)
     if windows:
         if row.no_argument_vector:
             return "Wine makes a Windows program's command line itself, never empty"
@@ -131,17 +194,22 @@ def unavailable(row, windows):
         if row.stderr == "closed":
             return "Wine opens files of its own in the place of both, so neither stays closed"
         reasons = {"file-at-limit": "Windows has no file-size limit",
+                   "file-full-after-first-flush": "Windows has no file-size limit",
                    "full-pipe": "Wine waits until a non-blocking pipe takes the output"}
         return reasons.get(row.stdout, "")
     if terminal and not works(os.openpty):
         return "no pseudo-terminals here"
     if row.stdout == "full" and not os.access("/dev/full", os.W_OK):
         return "no /dev/full here"
-    if row.stdout == "file-at-limit" and not hasattr(resource, "RLIMIT_FSIZE"):
+    if row.stdout.startswith("file-") and not hasattr(resource, "RLIMIT_FSIZE"):
         return "no file-size limit here"
-    if row.stdout == "packets" and not works(
+    if row.stdout == "packet-socket" and not works(
             lambda: socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)):
         return "no SOCK_SEQPACKET sockets here, so the flushes cannot be told apart"
+    if row.stdout == "packet-pipe" and not works(lambda: os.pipe2(os.O_DIRECT)):
+        return "no packet-mode pipes here, so the flushes cannot be told apart"
+    if row.stdout == "reader-leaves-after-first-flush" and not can_peek_into_pipes():
+        return "no pipe here can be read without emptying it"
     return ""
 
 
@@ -155,14 +223,26 @@ def become_subreaper():
         ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
 
+def terminal_without_output_processing():
+    """A pseudo-terminal: the controller's end and the program's. Output processing would turn
+    each newline into CR LF on the way to the controller."""
+    controller, theirs = os.openpty()
+    settings = termios.tcgetattr(theirs)
+    settings[1] &= ~termios.OPOST
+    termios.tcsetattr(theirs, termios.TCSANOW, settings)
+    return controller, theirs
+
+
 class Streams:
     """The program's standard streams for a row, and the ends that this process keeps."""
 
-    def __init__(self, row, stack):
+    def __init__(self, row, stack, first_flush):
         self.reader = None  # standard output's reader, read to its end
         self.file = None  # standard output's file, read back at the end
         self.input = None  # what stands for the waiting input, looked at again at the end
         self.late_reader = None  # a full pipe's reader, read once the program has ended
+        self.leaving_reader = None  # a pipe's reader that leaves once the first flush is in it
+        self.pipe_size = self.filling = None  # that pipe's size, and what filled it before
 
         def keep(fd):  # held until the row ends
             stack.callback(os.close, fd)
@@ -197,14 +277,21 @@ class Streams:
         if row.stdout == "pipe":
             self.reader, self.stdout = os.pipe()
         elif row.stdout == "terminal":
-            self.reader, self.stdout = os.openpty()
-            # Output processing would turn each newline into CR LF on the way to the reader.
-            settings = termios.tcgetattr(self.stdout)
-            settings[1] &= ~termios.OPOST
-            termios.tcsetattr(self.stdout, termios.TCSANOW, settings)
-        elif row.stdout == "packets":
+            self.reader, self.stdout = terminal_without_output_processing()
+        elif row.stdout == "packet-socket":
             ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
             self.reader, self.stdout = ours.detach(), theirs.detach()
+        elif row.stdout == "packet-pipe":
+            self.reader, self.stdout = os.pipe2(os.O_DIRECT)
+        elif row.stdout == "reader-leaves-after-first-flush":
+            # As small as a pipe can be, and filled but for the room that the first flush
+            # takes: the program's next write waits until the reader has left, and then fails.
+            # (A write of up to PIPE_BUF bytes is never split: the whole of it waits.)
+            self.leaving_reader, self.stdout = os.pipe()
+            stack.callback(self.leave)
+            self.pipe_size = fcntl.fcntl(self.stdout, fcntl.F_SETPIPE_SZ, 0)
+            self.filling = self.pipe_size - first_flush
+            os.write(self.stdout, b"\0" * self.filling)
         elif row.stdout == "full":
             self.stdout = os.open("/dev/full", os.O_WRONLY)
         elif row.stdout == "full-pipe":
@@ -218,7 +305,7 @@ class Streams:
         elif row.stdout == "broken-pipe":
             reader, self.stdout = os.pipe()
             os.close(reader)  # gone before the program starts
-        elif row.stdout == "file-at-limit":
+        elif row.stdout == "file" or row.stdout.startswith("file-"):
             self.file = stack.enter_context(tempfile.TemporaryFile())
             self.stdout = self.file.fileno()
         if self.reader is not None:
@@ -227,6 +314,9 @@ class Streams:
         self.errors = self.stderr = None
         if row.stderr == "pipe":
             self.errors, self.stderr = os.pipe()
+        elif row.stderr == "terminal":
+            self.errors, self.stderr = terminal_without_output_processing()
+        if self.errors is not None:
             keep(self.errors)
         # The program's ends, closed here once it has started; not the files, kept to the end.
         files = {f.fileno() for f in (self.file, self.input) if hasattr(f, "fileno")}
@@ -237,6 +327,55 @@ class Streams:
         # From here on only the program holds its ends, so end of file means it closed them.
         while self.given:
             os.close(self.given.pop())
+
+    def leave_after_first_flush(self, program, wait):
+        """Once the pipe is full, the first flush being in it, or the program has ended, or
+        after wait seconds: closes the reader, so that the program's next write fails. Returns
+        what the program wrote into the pipe (left in it), and what kept the pipe from filling."""
+        deadline = time.monotonic() + wait
+        while (pipe_holds(self.leaving_reader) < self.pipe_size and program.poll() is None
+               and time.monotonic() < deadline):
+            time.sleep(0.01)
+        written = peek(self.leaving_reader)[self.filling:]
+        self.leave()
+        if len(written) == self.pipe_size - self.filling:
+            return written, []
+        why = ("the program ended first" if program.returncode is not None else
+               f"it waited {wait:g} s for the first flush")
+        return written, [f"the reader left before the first flush had filled the pipe ({why})"]
+
+    def leave(self):
+        if self.leaving_reader is not None:
+            os.close(self.leaving_reader)
+            self.leaving_reader = None
+
+
+SPLICE_F_NONBLOCK = 2  # from <fcntl.h>
+
+
+def pipe_holds(fd):
+    """How many bytes the pipe holds, unread."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, bytes(4)))[0]
+
+
+def peek(fd):
+    """What the pipe holds, read without taking it out (Linux's tee), so that no room is made
+    for the program's next write."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.tee.argtypes = (ctypes.c_int, ctypes.c_int, ctypes.c_size_t, ctypes.c_uint)
+    libc.tee.restype = ctypes.c_ssize_t
+    reader, writer = os.pipe()
+    try:
+        if libc.tee(fd, writer, pipe_holds(fd), SPLICE_F_NONBLOCK) < 0:
+            error = ctypes.get_errno()
+            raise OSError(error, f"tee: {os.strerror(error)}")
+        os.close(writer)
+        writer = None
+        return b"".join(read_all(reader))
+    finally:
+        os.close(reader)
+        if writer is not None:
+            os.close(writer)
 
 
 def collect(readers, deadline):
@@ -317,27 +456,32 @@ def difference(expected, got):
     return "\n".join(diff[:20] + (["  ..."] if len(diff) > 20 else []))
 
 
-def run_row(row, command, expected, windows, time_limit):
+def run_row(row, command, expected, flushes, windows, time_limit):
     """Runs the row; returns what went wrong, one item each. expected: the transcript, with the
-    program's line ends."""
+    program's line ends; flushes: where the program must flush it."""
     failures = []
     with contextlib.ExitStack() as stack:
-        streams = Streams(row, stack)
+        streams = Streams(row, stack, flushes[0])
         closed = [fd for fd, given in ((0, streams.stdin), (1, streams.stdout),
                                        (2, streams.stderr)) if given is None]
+        # The file's size limit, where it has one: room for nothing, or for the first flush.
+        size_limits = {"file-at-limit": 0, "file-full-after-first-flush": flushes[0]}
+        size_limit = size_limits.get(row.stdout)
 
         def prepare():  # in the child, before it becomes the program
             for fd in closed:
                 os.closerange(fd, fd + 1)  # no error where it was never open
-            if row.stdout == "file-at-limit":
+            if size_limit is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE,
-                                   (0, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+                                   (size_limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
             for name in row.ignored:
                 signal.signal(getattr(signal, name), signal.SIG_IGN)
 
         arguments, executable = command + list(row.arguments), None
         if row.no_argument_vector:
             arguments, executable = [""], command[0]  # argv[0] empty: the nearest to none
+        if row.date is not None:
+            arguments = [shutil.which("faketime"), row.date] + arguments
         environment = PLAIN_ENVIRONMENT if row.environment is None else row.environment
         try:
             # A session of its own, so that whatever the program leaves running is found in its
@@ -347,8 +491,7 @@ def run_row(row, command, expected, windows, time_limit):
             program = subprocess.Popen(
                 arguments, executable=executable, env=environment,
                 stdin=streams.stdin, stdout=streams.stdout, stderr=streams.stderr,
-                preexec_fn=prepare if closed or row.stdout == "file-at-limit" or row.ignored
-                else None,
+                preexec_fn=prepare if closed or size_limit is not None or row.ignored else None,
                 start_new_session=True, close_fds=True, restore_signals=True)
         except (OSError, subprocess.SubprocessError) as error:
             return [f"could not start {command[-1]}: {error}"]
@@ -358,6 +501,11 @@ def run_row(row, command, expected, windows, time_limit):
 
         kill = True
         try:
+            got = None  # what reached standard output's reader or file
+            if streams.leaving_reader is not None:
+                # The program flushes at once; half the time limit is ample for it.
+                got, left_early = streams.leave_after_first_flush(program, time_limit / 2)
+                failures += left_early
             readers = [fd for fd in (streams.reader, streams.errors) if fd is not None]
             pieces, still_open = collect(readers, deadline)
             with contextlib.suppress(subprocess.TimeoutExpired):
@@ -387,29 +535,27 @@ def run_row(row, command, expected, windows, time_limit):
         failures += check_outcome(row, program.returncode, pieces.get(streams.errors), windows)
         if streams.reader is not None:
             got = b"".join(pieces[streams.reader])
-            if got != expected:
-                sizes = (f"{len(got)} bytes, not the transcript's {len(expected)}"
-                         if len(got) != len(expected) else "another text than the transcript")
-                failures.append(f"standard output ({row.stdout}) got {sizes} (- expected, + got):"
-                                "\n" + difference(expected, got))
-            if row.stdout == "packets":
+            if row.stdout.startswith("packet-"):
                 ends = list(itertools.accumulate(len(packet) for packet in pieces[streams.reader]))
-                if ends != flushed_at(expected):
-                    failures.append(f"flushed after bytes {ends}, expected after "
-                                    f"{flushed_at(expected)} (the end of each line that "
-                                    "std::endl ends)")
+                if ends != flushes:
+                    failures.append(f"flushed after bytes {ends}, expected after {flushes} (the "
+                                    "end of each line that std::endl ends)")
+        if streams.file is not None:
+            streams.file.seek(0)
+            got = streams.file.read()
+        if got is not None:
+            wanted = delivered(row, expected, flushes)
+            if got != wanted:
+                sizes = (f"{len(got)} bytes, expected {len(wanted)}" if len(got) != len(wanted)
+                         else "another text than expected")
+                failures.append(f"standard output ({row.stdout}) got {sizes} (- expected, + got):"
+                                "\n" + difference(wanted, got))
         if streams.late_reader is not None:
             written = b"".join(read_all(streams.late_reader)).strip(b"\0")  # less the filling
             if written:
                 failures.append(f"the full pipe took output after all: {show_bytes(written)}")
         if streams.input is not None:
             failures += check_input_unread(streams.input)
-        if streams.file is not None:
-            streams.file.seek(0)
-            kept = streams.file.read()
-            if kept:
-                failures.append(f"the file at its size limit 0 holds {show_bytes(kept)}, "
-                                "expected nothing")
     return failures
 
 
@@ -463,7 +609,10 @@ def check_input_unread(given):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--transcript", required=True, help="the expected transcript, LF line ends")
+    parser.add_argument("--endl", required=True, metavar="FILE",
+                        help="the transcript's lines that end in std::endl, one number a line")
     parser.add_argument("--windows", action="store_true", help="a Windows program: CR LF")
+    parser.add_argument("--static", action="store_true", help="a statically linked program")
     parser.add_argument("--time-limit", type=float, default=10, metavar="S")
     action = parser.add_mutually_exclusive_group(required=True)
     action.add_argument("--list", action="store_true", help="list the rows")
@@ -473,14 +622,14 @@ def main():
 
     if options.list:
         for name, row in ROWS.items():
-            reason = unavailable(row, options.windows)
+            reason = unavailable(row, options.windows, options.static)
             print(f"{name}\t{reason}" if reason else name)
         return 0
 
     row = ROWS[options.row]
     if not options.command:
         parser.error("--row needs the program to run, after --")
-    reason = unavailable(row, options.windows)
+    reason = unavailable(row, options.windows, options.static)
     if not reason and row.no_argument_vector and len(options.command) > 1:
         reason = "an emulator starts the program and makes its argument vector itself"
     if reason:
@@ -489,9 +638,13 @@ def main():
 
     with open(options.transcript, "rb") as file:
         transcript = file.read()
-    if len(transcript) != 133 or b"\r" in transcript:
-        print(f"{options.transcript} is not the 133-byte transcript with LF line ends "
-              "(has a checkout rewritten its line ends?)")
+    if b"\r" in transcript:
+        print(f"{options.transcript} has CR LF line ends, not LF: has a checkout rewritten them?")
+        return 1
+    try:
+        endl_lines = read_endl_lines(options.endl, transcript.count(b"\n"))
+    except ValueError as error:
+        print(error)
         return 1
     expected = transcript.replace(b"\n", b"\r\n") if options.windows else transcript
 
@@ -501,7 +654,8 @@ def main():
     signal.signal(signal.SIGCHLD, signal.SIG_DFL)
     become_subreaper()
 
-    failures = run_row(row, options.command, expected, options.windows, options.time_limit)
+    failures = run_row(row, options.command, expected, flushed_at(expected, endl_lines),
+                       options.windows, options.time_limit)
     for failure in failures:
         print(failure)
     return 1 if failures else 0
