@@ -130,19 +130,21 @@ bool receives(const Found &found, const std::array<const char *, sizeof...(Types
     return true;
 }
 
-// Whether the one function takes parameters of these types, whatever their kinds, and returns
-// a Result (not a reference to one).
-template <typename Result, typename... Types> bool takesAndReturns(const Found &found)
+// Whether the one function takes parameters of these types, whatever their kinds.
+template <typename... Types> bool takes(const Found &found)
 {
     const std::array<const std::type_info *, sizeof...(Types)> types{&typeid(Types)...};
-    if (!isOneFunction(found) || found.count != sizeof...(Types) ||
-        *found.result != typeid(Result) || found.resultIsReference) {
-        return false;
-    }
-    return std::equal(types.begin(), types.end(), found.types.begin(),
+    return isOneFunction(found) && found.count == sizeof...(Types) &&
+           std::equal(types.begin(), types.end(), found.types.begin(),
                       [](const std::type_info *type, const std::type_info *itsType) {
                           return *type == *itsType;
                       });
+}
+
+// Whether it takes them, and returns a Result (not a reference to one).
+template <typename Result, typename... Types> bool takesAndReturns(const Found &found)
+{
+    return takes<Types...>(found) && *found.result == typeid(Result) && !found.resultIsReference;
 }
 
 // The same kind, said of several parameters, as "copies".
@@ -231,6 +233,21 @@ inline std::string howItReceives(const char *name, const Found &found)
 inline std::string body(const char *name)
 {
     return std::string("Look at the body of ") + name;
+}
+
+// Why the kinds of the parameters cannot be judged: the name is not one function, or that one
+// does not take the parameters that the task gives it (`given`, as "one std::int32_t
+// variable"). Empty where it does.
+template <typename... Types>
+std::string notTheTasksParameters(const char *name, const Found &found, const char *given)
+{
+    if (!isOneFunction(found)) {
+        return whatItIs(name, found) + ".";
+    }
+    if (!takes<Types...>(found)) {
+        return howItReceives(name, found) + ", but the task gives it " + given + ".";
+    }
+    return "";
 }
 
 // What to look at for a failure that the way the function receives its parameters can cause:

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -108,17 +107,16 @@ TEST(Results, DoublesAgainWhenCalledAgain)
 
 TEST(Kinds, ReceivesTheCallersVariable)
 {
-    const exercise::Found &found = probe.found;
-    const std::string how = exercise::howItReceives(name, found);
     if (rightWay()) {
         return;
     }
-    if (!exercise::isOneFunction(found)) {
-        FAIL() << exercise::verdict(how + ".");
+    const exercise::Found &found = probe.found;
+    const std::string notTheTasks =
+        exercise::notTheTasksParameters<std::int32_t>(name, found, "one std::int32_t variable");
+    if (!notTheTasks.empty()) {
+        FAIL() << exercise::verdict(notTheTasks);
     }
-    if (found.count != 1 || *found.types[0] != typeid(std::int32_t)) {
-        FAIL() << exercise::verdict(how + ", but the task gives it one std::int32_t variable.");
-    }
+    const std::string how = exercise::howItReceives(name, found);
     const std::string_view kind = found.kinds[0];
     if (kind == exercise::copy) {
         FAIL() << exercise::verdict(how + ": it doubles its own copy, which is gone when it "

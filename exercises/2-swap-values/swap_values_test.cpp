@@ -10,7 +10,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -152,18 +151,16 @@ std::string whyNot(std::string_view kind, bool changed)
 
 TEST(Kinds, ReceivesTheCallersVariables)
 {
-    const exercise::Found &found = probe.found;
-    const std::string how = exercise::howItReceives(name, found);
     if (rightWay()) {
         return;
     }
-    if (!exercise::isOneFunction(found)) {
-        FAIL() << exercise::verdict(how + ".");
+    const exercise::Found &found = probe.found;
+    const std::string notTheTasks = exercise::notTheTasksParameters<std::int32_t, std::int32_t>(
+        name, found, "two std::int32_t variables");
+    if (!notTheTasks.empty()) {
+        FAIL() << exercise::verdict(notTheTasks);
     }
-    if (found.count != 2 || *found.types[0] != typeid(std::int32_t) ||
-        *found.types[1] != typeid(std::int32_t)) {
-        FAIL() << exercise::verdict(how + ", but the task gives it two std::int32_t variables.");
-    }
+    const std::string how = exercise::howItReceives(name, found);
     Pair pair{1, 2};
     probe.onTwoVariables(pair.first, pair.second);
     const bool changed = pair.first != 1 || pair.second != 2;

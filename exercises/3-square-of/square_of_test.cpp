@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -106,17 +105,16 @@ TEST(Results, SquaresAConstVariableAndANumberWrittenInTheCall)
 
 TEST(Kinds, ChoosesHowToReceiveACheapValue)
 {
-    const exercise::Found &found = probe.found;
-    const std::string how = exercise::howItReceives(name, found);
     if (rightWay()) {
         return;
     }
-    if (!exercise::isOneFunction(found)) {
-        FAIL() << exercise::verdict(how + ".");
+    const exercise::Found &found = probe.found;
+    const std::string notTheTasks =
+        exercise::notTheTasksParameters<std::int32_t>(name, found, "one std::int32_t");
+    if (!notTheTasks.empty()) {
+        FAIL() << exercise::verdict(notTheTasks);
     }
-    if (found.count != 1 || *found.types[0] != typeid(std::int32_t)) {
-        FAIL() << exercise::verdict(how + ", but the task gives it one std::int32_t.");
-    }
+    const std::string how = exercise::howItReceives(name, found);
     const std::string_view kind = found.kinds[0];
     if (kind == exercise::referenceToConst) {
         FAIL() << exercise::verdict(how + ", which saves nothing: a reference is usually "

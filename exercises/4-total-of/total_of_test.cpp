@@ -11,7 +11,6 @@
 #include <numeric>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -190,17 +189,16 @@ TEST(Results, LeavesTheReadingsAsTheyWere)
 
 TEST(Kinds, ReceivesTheReadingsWithoutCopyingThem)
 {
-    const exercise::Found &found = probe.found;
-    const std::string how = exercise::howItReceives(name, found);
     if (rightWay()) {
         return;
     }
-    if (!exercise::isOneFunction(found)) {
-        FAIL() << exercise::verdict(how + ".");
+    const exercise::Found &found = probe.found;
+    const std::string notTheTasks =
+        exercise::notTheTasksParameters<Readings>(name, found, "one Readings");
+    if (!notTheTasks.empty()) {
+        FAIL() << exercise::verdict(notTheTasks);
     }
-    if (found.count != 1 || *found.types[0] != typeid(Readings)) {
-        FAIL() << exercise::verdict(how + ", but the task gives it one Readings.");
-    }
+    const std::string how = exercise::howItReceives(name, found);
     const std::string_view kind = found.kinds[0];
     if (kind == exercise::copy) {
         Readings readings(aDay());
