@@ -68,7 +68,12 @@ if(suites GREATER 0)
   endforeach()
 endif()
 
-if(tests EQUAL 0)
+# The test programs make each of the sanitizer's reports a failure, in these words; a runtime
+# whose hook they cannot replace reports all the same, and is told here.
+if(said MATCHES "runtime error: " AND NOT said MATCHES "Undefined behaviour, caught by")
+  not_earned("Undefined behaviour, caught by the compiler's sanitizer (above): C++ does not say "
+             "what a program does then.")
+elseif(tests EQUAL 0)
   not_earned("no test of ${SUITE} ran.")
 elseif(failed GREATER 0)
   not_earned("${failed} of ${tests} failed (above).")
@@ -76,8 +81,4 @@ elseif(NOT ran EQUAL tests)
   not_earned("of ${tests}, only ${ran} ran to their end.")
 elseif(NOT status STREQUAL "0")
   not_earned("its tests passed, but then the program ${ended} (above).")
-elseif(said MATCHES "runtime error: ")
-  # The test programs make each report a failure; this is for one that they did not see.
-  not_earned("Undefined behaviour, caught by the compiler's sanitizer (above): C++ does not say "
-             "what a program does then.")
 endif()
