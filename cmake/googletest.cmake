@@ -23,7 +23,9 @@ endif()
 # The hash is part of the code, not of the cache: whatever the URL, only this archive is built.
 set(square_demo_gtest_sha256 81964fe578e9bd7c94dfdb09c8e4d6e6759e19967e397dbea48d1c10e45d0df2)
 
-# An installed GoogleTest comes first, unless CMAKE_DISABLE_FIND_PACKAGE_GTest is ON.
+# An installed GoogleTest comes first, unless CMAKE_DISABLE_FIND_PACKAGE_GTest is ON. From a
+# minimum of CMake 3.24, FetchContent_Declare's FIND_PACKAGE_ARGS tries find_package itself and
+# lets this call and the return below go; the warning on unused switches stays.
 find_package(GTest)
 if(GTest_FOUND)
   # Then the switches for a GoogleTest built here do nothing, which is said once, and plainly.
@@ -106,6 +108,7 @@ elseif(NOT FETCHCONTENT_FULLY_DISCONNECTED)
 endif()
 
 # Files extracted from the archive get the time of extraction, so that a new archive rebuilds.
+# A minimum of CMake 3.24, which brings the policy and sets it, lets this go.
 if(POLICY CMP0135)
   cmake_policy(SET CMP0135 NEW)
 endif()

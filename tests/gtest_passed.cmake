@@ -6,6 +6,8 @@
 #
 #   cmake -P gtest_passed.cmake -- [EMULATOR ...] PROGRAM [ARGUMENTS ...]
 
+include("${CMAKE_CURRENT_LIST_DIR}/gtest_said_passed.cmake")
+
 set(command "")
 set(listing OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -28,7 +30,7 @@ execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE said
                 ERROR_VARIABLE said ECHO_OUTPUT_VARIABLE ECHO_ERROR_VARIABLE)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the tests ended with ${status}, not 0")
-elseif(NOT said MATCHES "\\[  PASSED  \\] [0-9]+ tests?\\.")
+elseif(NOT said MATCHES "${gtest_said_passed}")
   message(FATAL_ERROR "the tests ended before GoogleTest said that they passed: main must "
                       "return, not end the process (std::exit, std::_Exit, abort)")
 endif()

@@ -9,11 +9,11 @@
 #   cmake -D TESTS=<lesson_test> -D PROGRAM=<square_demo> -D VERDICT=<file>
 #         [-D EMULATOR=<runner>] -P try_it.cmake
 
-# The tests passed only once GoogleTest has said so: a main that ends the process ends the tests
-# before their checks, with a status that may well be 0.
+# The tests passed only once GoogleTest has said so (gtest_said_passed.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/gtest_said_passed.cmake")
 execute_process(COMMAND ${EMULATOR} "${TESTS}" --gtest_brief=1 --gtest_fail_fast
                 RESULT_VARIABLE tests OUTPUT_VARIABLE said ERROR_VARIABLE said)
-if(tests EQUAL 0 AND said MATCHES "\\[  PASSED  \\] [0-9]+ tests?\\.")
+if(tests EQUAL 0 AND said MATCHES "${gtest_said_passed}")
   set(verdict passed)
   message("The lesson's tests passed. The program prints:")
 else()

@@ -49,9 +49,8 @@ class Template(unittest.TestCase):
 
     # Its pages lead nowhere that it does not hold: the lesson's own pages stay behind.
     def test_its_links_resolve(self):
-        checked = run(sys.executable, SOURCE / "tests" / "docs_lint.py", "--source", self.dir,
-                      "links", *sorted(name for name in self.files if name.endswith(".md")),
-                      cwd=SOURCE)
+        checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
+                      self.dir, cwd=SOURCE)
         self.assertEqual(checked.returncode, 0, checked.stdout)
 
     def test_holds_no_example_nor_wrong_solution(self):

@@ -1,0 +1,131 @@
+"""The changes that the pages make to the program (diff blocks with `<!-- change: ... -->`), and
+what belongs to each: the commands that run and undo it, the blocks and prose that follow it,
+the folded answer before it, and the experiment (numbered item) it stands in.
+"""
+
+OUTCOMES = {"builds, the tests pass": (True, "pass"), "builds, the tests fail": (True, "fail"),
+            "does not build": (False, None)}
+
+
+class Change:
+    def __init__(self, page, block, outcome, run, undo):
+        self.page, self.block = page, block
+        self.builds, self.tests = OUTCOMES[outcome]
+        self.outcome = outcome
+        self.run, self.undo = run, undo  # commands
+        self.nodes = []  # what follows it, while it holds
+        self.answer = []  # the paragraphs of the folded answer before it
+        # Its experiment: the numbered item it stands in (the outermost), under its heading.
+        self.heading = block.heading
+        self.number = block.item[0] if block.item else None
+        self.what = (f"{page.name}, experiment {self.number}" if self.number is not None
+                     else f"{page.name}, the change at line {block.line}")
+
+    def where(self):
+        return self.block.where()
+
+
+def read(context, page):
+    """The page's changes, in order. What the page gets wrong about them is said in context."""
+    changes, run, undo, current, answer, depth = [], None, None, None, [], None
+    for node in page.nodes:
+        ends_item = node.kind == "item" and not node.opening
+        if current is not None and (node.kind == "heading"
+                                    or (ends_item and len(node.item) == depth)):
+            current = None
+        if node.kind == "heading" or ends_item:
+            answer = []  # a folded answer is its own item's, under its own heading
+        if node.kind == "details" and node.opening:
+            answer = []
+        elif node.kind == "paragraph" and node.in_details:
+            answer.append(node)
+        if node.kind == "block" and node.info in ("sh", "bash", "shell"):
+            for annotation in node.annotations:
+                if annotation.key == "run after each change":
+                    run = node.commands()
+                elif annotation.key == "undoes each change":
+                    undo = node.commands()
+        if node.kind == "annotation":
+            annotation = node.annotation
+            if annotation.key == "run after each change" and annotation.value:
+                run = [annotation.value]
+            elif annotation.key == "undoes each change" and annotation.value:
+                undo = [annotation.value]
+        if node.kind == "block" and node.info == "diff":
+            outcome = node.annotation("change")
+            if outcome is None:
+                context.problem(node.where(), "a diff without <!-- change: OUTCOME --> right "
+                                "before it, which nothing checks: OUTCOME is one of "
+                                + "; ".join(OUTCOMES))
+                current = None
+                continue
+            if outcome not in OUTCOMES:
+                context.problem(node.where(), f"<!-- change: {outcome} -->: say one of "
+                                + "; ".join(OUTCOMES))
+                current = None
+                continue
+            if run is None or undo is None:
+                context.problem(node.where(), "a change with no command to run after it or to "
+                                "undo it: mark shell blocks before it on the page with "
+                                "<!-- run after each change --> and <!-- undoes each change -->")
+                current = None
+                continue
+            current = Change(page, node, outcome, run, undo)
+            current.answer, answer, depth = answer, [], len(node.item)
+            changes.append(current)
+            continue
+        if current is not None:
+            current.nodes.append(node)
+    return changes
+
+
+def experiment_paragraphs(page, changes):
+    """[(the prose that speaks of the runs that changes make, those changes)]: the whole
+    numbered item of an experiment (question, answers and explanations), with each change in
+    it; the prose after a change outside a numbered item, while it holds, and its answer."""
+    found, items = [], {}
+    for change in changes:
+        if change.number is None:
+            found.append(([n for n in change.nodes if n.kind == "paragraph"] + change.answer,
+                          [change]))
+        else:
+            items.setdefault((id(change.heading), change.number), []).append(change)
+    for together in items.values():
+        first = together[0]
+        found.append(([n for n in page.nodes if n.kind == "paragraph" and n.item
+                       and n.item[0] == first.number and n.heading is first.heading], together))
+    return found
+
+
+def answers_lists(context, page):
+    """Each `<!-- answers to: PAGE#ANCHOR -->` of the page: (annotation, page name, anchor,
+    {number: the paragraphs of the item of that number in the list that follows})."""
+    found = []
+    for index, node in enumerate(page.nodes):
+        if node.kind != "annotation" or node.annotation.key != "answers to":
+            continue
+        target, _, anchor = node.annotation.value.partition("#")
+        items, inside = {}, None
+        for later in page.nodes[index + 1:]:
+            if later.kind == "heading":
+                break
+            if later.kind == "item" and later.opening and len(later.item) == 1:
+                inside = later.number
+            elif later.kind == "item" and not later.opening and len(later.item) == 1:
+                inside = None
+            elif later.kind == "paragraph" and inside is not None and later.item:
+                items.setdefault(later.item[0], []).append(later)
+        if not items:
+            context.problem(node.where(), "<!-- answers to: ... --> is followed by no numbered "
+                                          "list of answers")
+        found.append((node.annotation, target, anchor, items))
+    return found
+
+
+def in_experiments(page, changes):
+    """The paragraphs that speak of a change's run, not the unchanged program's."""
+    spoken = set()
+    for paragraphs, _ in experiment_paragraphs(page, changes):
+        spoken.update(id(p) for p in paragraphs)
+    return spoken
+

@@ -1,0 +1,168 @@
+"""selftest: the checks that build nothing, on a small project of this module's own: it passes
+each of them as it stands, and each careless edit of the table fails the check that must catch
+it, with the words that say why, so that a check that has stopped catching anything fails here.
+The checks that build copies of the project take too long to try on a table of edits at each
+run; they are not tried here."""
+
+import shutil
+import tempfile
+from pathlib import Path
+
+from context import Context
+
+FIXTURE = {
+    "a.cpp": "int first();\nint second();\nint third();\n",
+    "tests/transcript.txt": "x = 2 once\nz = 16 then\n\n",
+    "tests/transcript_endl.txt": "# the lines that end in std::endl\n2\n3\n",
+    "CMakePresets.json": '{"version": 3, "configurePresets": [{"name": "dev"}]}\n',
+    ".github/workflows/ci.yml": "jobs:\n  mac:\n    steps:\n      - run: brew install cmake\n",
+    "README.md": """# Mini
+
+See [setup](SETUP.md#on-windows), [the lesson][lesson] and `tests/transcript.txt`.
+
+<!-- transcript -->
+```text
+x = 2 once
+z = 16 then
+
+```
+
+`z` has become 16; the program flushes after characters 23 and 24, and its
+output is 24 characters long.
+
+```sh
+sudo apt-get install git
+```
+
+```sh
+echo built && echo again
+```
+
+[lesson]: LESSON.md
+""",
+    "SETUP.md": """# Setup
+
+## On Windows
+
+```powershell
+echo built
+if ($LASTEXITCODE -eq 0) { echo again }
+```
+
+On macOS: `brew install cmake`.
+""",
+    "LESSON.md": """# Lesson
+
+<!-- run after each change: echo run -->
+<!-- undoes each change: echo undo -->
+
+1. A change:
+
+   <!-- change: does not build -->
+   ```diff
+   --- a/a.cpp
+   +++ b/a.cpp
+   @@ -2 +2 @@
+   -int second();
+   +int second(int);
+   ```
+
+   Line 2 is the second declaration.
+   <!-- line 2 of a.cpp: int second(); -->
+""",
+}
+
+# (what the edit is, the check, the file, what to replace, with what, words of the problem)
+EDITS = [
+    ("a hunk header off by one", "hunks", "LESSON.md", "@@ -2 +2 @@", "@@ -3 +3 @@",
+     "not at line 3 of a.cpp, but at line 2"),
+    ("a hunk that counts its lines wrong", "hunks", "LESSON.md", "@@ -2 +2 @@",
+     "@@ -2,2 +2 @@", "does each hunk's header count its lines"),
+    ("a diff of a file that is not there", "hunks", "LESSON.md", "--- a/a.cpp\n   +++ b/a.cpp",
+     "--- a/b.cpp\n   +++ b/b.cpp", "b.cpp, which is no tracked file"),
+    ("a PowerShell line dropped", "powershell", "SETUP.md",
+     "if ($LASTEXITCODE -eq 0) { echo again }\n", "", "no shell block's commands"),
+    ("a PowerShell line with &&", "powershell", "SETUP.md",
+     "echo built\nif ($LASTEXITCODE -eq 0) { echo again }", "echo built && echo again", "no &&"),
+    ("a PowerShell line run whatever came before", "powershell", "SETUP.md",
+     "if ($LASTEXITCODE -eq 0) { echo again }", "echo again", "even when the one before"),
+    ("a link to a file that is not there", "links", "README.md", "(SETUP.md#", "(SETUPS.md#",
+     "SETUPS.md, which is no tracked file"),
+    ("a link to a heading that is not there", "links", "README.md", "#on-windows", "#on-window",
+     "#on-window, which SETUP.md has not (its nearest: #on-windows)"),
+    ("a reference link without its definition", "links", "README.md", "[lesson]: LESSON.md\n",
+     "", "[lesson] has no definition"),
+    ("a misspelt path", "paths", "README.md", "`tests/transcript.txt`", "`tests/transcrpt.txt`",
+     "names no tracked file or folder (the nearest: tests/transcript.txt)"),
+    ("a named line moved in the prose", "lines", "LESSON.md", "Line 2 is", "Line 3 is",
+     "names line 3, where"),
+    ("a named line that does not hold what it says", "lines", "LESSON.md",
+     "<!-- line 2 of a.cpp: int second(); -->", "<!-- line 2 of a.cpp: int third(); -->",
+     "does not hold 'int third();' (line 3 does)"),
+    ("a transcript line changed", "transcript", "README.md", "z = 16 then\n\n```",
+     "z = 4 then\n\n```", "line 2 is not tests/transcript.txt's"),
+    ("a variable's value misquoted", "transcript", "README.md", "`z` has become 16",
+     "`z` has become 8", "never as 8"),
+    ("a flush offset misquoted", "transcript", "README.md", "after characters 23 and 24",
+     "after characters 11 and 24", "flushes after 23, 24"),
+    ("an offset that ends no line", "transcript", "README.md", "after characters 23 and 24",
+     "after characters 22 and 24", "character 22 ends no line"),
+    ("a length misquoted", "transcript", "README.md", "24 characters long",
+     "25 characters long", "25 characters"),
+    ("an annotation misspelt", "annotations", "LESSON.md", "<!-- change: does not build -->",
+     "<!-- chnage: does not build -->", "no annotation of that name"),
+    ("a text block that says nothing of itself", "annotations", "README.md",
+     "<!-- transcript -->\n", "", "a text block that says nothing"),
+    ("a block that HTML swallows", "annotations", "LESSON.md",
+     "   <!-- change: does not build -->", "   </details>\n   <!-- change: does not build -->",
+     "a fenced block that HTML swallows"),
+    ("a block of an unknown kind", "annotations", "README.md", "```sh\nsudo",
+     "```shell-session\nsudo", "a block of the kind \"shell-session\""),
+    ("a brew package that the workflow never installs", "packages", "SETUP.md",
+     "`brew install cmake`", "`brew install cmake ninja`", "ninja, which this brew line"),
+    ("an apt package that does not exist", "packages", "README.md", "apt-get install git",
+     "apt-get install gti", "knows no package named gti"),
+]
+
+
+def make(folder, edit=None):
+    if folder.exists():
+        shutil.rmtree(folder)
+    for name, text in FIXTURE.items():
+        path = folder / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        if edit is not None and edit[2] == name:
+            if text.count(edit[3]) != 1:
+                raise SystemExit(f"selftest: the edit \"{edit[0]}\" finds its text "
+                                 f"{text.count(edit[3])} times in the fixture's {name}")
+            text = text.replace(edit[3], edit[4])
+        path.write_text(text, encoding="utf-8")
+
+
+def checked(folder, check):
+    import importlib
+
+    context = Context(folder)
+    skipped = importlib.import_module(f"check_{check}").run(context)
+    return context.problems, skipped
+
+
+def run(context):
+    checks = sorted({edit[1] for edit in EDITS})
+    with tempfile.TemporaryDirectory() as scratch:
+        folder = Path(scratch) / "mini"
+        make(folder)
+        for check in checks:
+            problems, _ = checked(folder, check)
+            for problem in problems:
+                context.problem("selftest", f"the fixture as it stands fails {check}: {problem}")
+        for edit in EDITS:
+            what, check, _, _, _, words = edit
+            make(folder, edit)
+            problems, skipped = checked(folder, check)
+            if skipped:
+                continue  # packages, where there is no apt-cache
+            if not any(words in problem for problem in problems):
+                context.problem("selftest", f"{what}: {check} does not say \"{words}\""
+                                + (f"; it says: {problems[0]}" if problems else
+                                   "; it passes"))

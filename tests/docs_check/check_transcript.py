@@ -1,0 +1,42 @@
+"""transcript: each block marked <!-- transcript --> is tests/transcript.txt, line for line;
+and what the prose says of the transcript (transcript.py: its lines and values in code spans,
+the values it gives x and z, the offsets, lengths and std::endl lines it names) is the
+program's. Prose that speaks of a change's run (an experiment's item, an answer to it) is the
+experiments check's, against that run."""
+
+import changes
+from context import Context
+from transcript import Transcript, check
+
+
+def run(context):
+    unchanged = Transcript.of(context.source)
+    shown = 0
+    for page in context.pages:
+        for block in page.blocks():
+            if block.annotation("transcript") is not None:
+                shown += 1
+                same(context, block, unchanged)
+        quiet = Context(context.source)  # what a page gets wrong of its changes is said there
+        elsewhere = changes.in_experiments(page, changes.read(quiet, page))
+        for _, _, _, items in changes.answers_lists(quiet, page):
+            elsewhere.update(id(p) for paragraphs in items.values() for p in paragraphs)
+        for paragraph in page.paragraphs():
+            if id(paragraph) not in elsewhere:
+                check(context, paragraph, [unchanged], page.name)
+    if not shown:
+        context.problem("the docs", "no page shows the transcript (a text block with "
+                                    "<!-- transcript -->)")
+
+
+def same(context, block, unchanged):
+    if block.lines == unchanged.lines:
+        return
+    for number, (line, wanted) in enumerate(zip(block.lines, unchanged.lines)):
+        if line != wanted:
+            context.problem(f"{block.page.name}:{block.line + 1 + number}",
+                            f"the transcript's line {number + 1} is not tests/transcript.txt's:"
+                            f"\n      page:       {line!r}\n      transcript: {wanted!r}")
+            return
+    context.problem(block.where(), f"the transcript has {len(block.lines)} lines, "
+                                   f"tests/transcript.txt {len(unchanged.lines)}")

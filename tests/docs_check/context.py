@@ -1,0 +1,27 @@
+"""What a check is given: the project, its pages, a scratch folder of its own, and where to say
+what it found."""
+
+from functools import cached_property
+
+import pages
+
+
+class Context:
+    def __init__(self, source, scratch=None, build=None):
+        self.source, self.scratch, self.build = source, scratch, build
+        self.problems = []
+
+    @cached_property
+    def repository(self):
+        return pages.Repository(self.source)
+
+    @cached_property
+    def pages(self):
+        return [pages.Page(self.source, name) for name in self.repository.page_names()]
+
+    def page(self, name):
+        found = [page for page in self.pages if page.name == name]
+        return found[0] if found else None
+
+    def problem(self, where, message):
+        self.problems.append(f"{where}: {message}")
