@@ -1,6 +1,6 @@
 """The changes that the pages make to the program (diff blocks with `<!-- change: ... -->`), and
 what belongs to each: the commands that run and undo it, the blocks and prose that follow it,
-the folded answer before it, and the experiment (numbered item) it stands in.
+its folded answer, and the experiment (numbered item) it stands in.
 """
 
 OUTCOMES = {"builds, the tests pass": (True, "pass"), "builds, the tests fail": (True, "fail"),
@@ -14,7 +14,7 @@ class Change:
         self.outcome = outcome
         self.run, self.undo = run, undo  # commands
         self.nodes = []  # what follows it, while it holds
-        self.answer = []  # the paragraphs of the folded answer before it
+        self.answer = []  # the paragraphs of its folded answer
         # Its experiment: the numbered item it stands in (the outermost), under its heading.
         self.heading = block.heading
         self.number = block.item[0] if block.item else None
@@ -27,17 +27,25 @@ class Change:
 
 def read(context, page):
     """The page's changes, in order. What the page gets wrong about them is said in context."""
-    changes, run, undo, current, answer, depth = [], None, None, None, [], None
+    changes, run, undo, current, depth = [], None, None, None, None
+    # A folded answer is the change's that it follows, while that change holds; one that no
+    # change stands before in its item is the next change's, which is given it when it comes.
+    answer, ahead = None, []
     for node in page.nodes:
         ends_item = node.kind == "item" and not node.opening
         if current is not None and (node.kind == "heading"
                                     or (ends_item and len(node.item) == depth)):
             current = None
         if node.kind == "heading" or ends_item:
-            answer = []  # a folded answer is its own item's, under its own heading
+            ahead = []  # a folded answer is its own item's, under its own heading
         if node.kind == "details" and node.opening:
-            answer = []
-        elif node.kind == "paragraph" and node.in_details:
+            if current is not None:
+                answer = current.answer
+            else:
+                answer = ahead = []
+        elif node.kind == "details":
+            answer = None
+        elif node.kind == "paragraph" and node.in_details and answer is not None:
             answer.append(node)
         if node.kind == "block" and node.info in ("sh", "bash", "shell"):
             for annotation in node.annotations:
@@ -71,7 +79,7 @@ def read(context, page):
                 current = None
                 continue
             current = Change(page, node, outcome, run, undo)
-            current.answer, answer, depth = answer, [], len(node.item)
+            current.answer, ahead, depth = ahead, [], len(node.item)
             changes.append(current)
             continue
         if current is not None:

@@ -67,8 +67,12 @@ On macOS: `brew install cmake`.
    +int second(int);
    ```
 
+   <details><summary>Answer</summary>
+
    Line 2 is the second declaration.
    <!-- line 2 of a.cpp: int second(); -->
+
+   </details>
 """,
 }
 
@@ -116,6 +120,8 @@ EDITS = [
     ("a block that HTML swallows", "annotations", "LESSON.md",
      "   <!-- change: does not build -->", "   </details>\n   <!-- change: does not build -->",
      "a fenced block that HTML swallows"),
+    ("prose that HTML swallows", "annotations", "LESSON.md", "</summary>\n\n", "</summary>\n",
+     "prose that HTML swallows"),
     ("a block of an unknown kind", "annotations", "README.md", "```sh\nsudo",
      "```shell-session\nsudo", "a block of the kind \"shell-session\""),
     ("a brew package that the workflow never installs", "packages", "SETUP.md",

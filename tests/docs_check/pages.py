@@ -21,6 +21,9 @@ SHELL = {"sh", "bash", "shell"}
 KINDS = SHELL | {"text", "diff", "powershell", "cpp"}
 COMMENT = re.compile(r"<!--(.*?)-->", re.DOTALL)
 ELIDED = "..."  # a quoted line that stands for lines left out
+# A fold's HTML, which must stand alone: Markdown is not read in an HTML block.
+FOLD = re.compile(r"</?details\b")
+FOLD_TAGS = re.compile(r"<summary>.*?</summary>|</?details\b[^>]*>", re.DOTALL)
 
 
 def parser():
@@ -145,6 +148,10 @@ class Page:
                     self.problems.append(f"{self.where(line)}: a fenced block that HTML swallows: "
                                          "leave a blank line between HTML (such as </details>) "
                                          "and what follows")
+                elif FOLD.search(content) and FOLD_TAGS.sub("", COMMENT.sub("", content)).strip():
+                    self.problems.append(f"{self.where(line)}: prose that HTML swallows, which the "
+                                         "forge shows unrendered: leave a blank line between "
+                                         "<details>'s tags and the prose")
                 for tag in re.findall(r"<(/?)details\b", COMMENT.sub("", content)):
                     details += -1 if tag else 1
                     self.nodes.append(Node(self, "details", line, opening=not tag, **common))

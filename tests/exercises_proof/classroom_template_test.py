@@ -82,7 +82,8 @@ class Template(unittest.TestCase):
                 self.assertNotIn("README.md", links(self.dir / page))
 
     def test_holds_no_example_nor_wrong_solution(self):
-        left_in = [name for name in self.files if "/.meta/" in f"/{name}"]
+        left_in = [name for name in self.files
+                   if "/.meta/" in f"/{name}" and not name.endswith("/.meta/config.json")]
         self.assertEqual(left_in, [])
         for exercise, _ in exercises():
             for solution in (SOURCE / "exercises" / exercise / ".meta").glob("*.cpp"):
