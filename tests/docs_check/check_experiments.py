@@ -83,10 +83,17 @@ def run(context, generator="Unix Makefiles"):
         for paragraphs, together in changes_of.experiment_paragraphs(page, page_changes):
             built = [outcomes[c].transcript for c in together if outcomes[c].transcript is not None]
             for paragraph in paragraphs:
-                transcript.check(context, paragraph, built or [unchanged], together[0].what)
+                transcript.check(context, paragraph, built or [unchanged], together[0].what,
+                                 program_of(built))
         for change in page_changes:
             answer(context, change.what, change.answer, [outcomes[change]], baselines)
     teachers_answers(context, found, outcomes, baselines)
+
+
+def program_of(built):
+    """The program whose transcripts the prose of an experiment is held to, as a message names
+    it: the changed one, or, where the change does not build, the unchanged one."""
+    return "the changed program" if built else "the unchanged program (the change does not build)"
 
 
 def commands_of(change):
@@ -247,10 +254,10 @@ def teachers_answers(context, found, outcomes, baselines):
                     continue
                 what = f"{page.name}, answer {number} (to {theirs[0].what})"
                 made = [outcomes[c] for c in theirs if c in outcomes]
+                built = [o.transcript for o in made if o.transcript is not None]
                 for paragraph in paragraphs:
-                    transcript.check(context, paragraph, [o.transcript for o in made
-                                                          if o.transcript is not None]
-                                     or [unchanged], what)
+                    transcript.check(context, paragraph, built or [unchanged], what,
+                                     program_of(built))
                 answer(context, what, paragraphs, made, baselines)
 
 
