@@ -16,11 +16,12 @@ import quotes
 import transcript
 from context import Context
 from pages import runs_of
-from scratch import Copy, trees_named
+from scratch import Copy, side_by_side, trees_named
 
 ADDRESS = re.compile(r"0x[0-9a-f]+")
-# The changes are shared out among copies that run side by side, each with a dev build of its
-# own, which is made once and serves each change of its share.
+# The changes are shared out among copies that run side by side (as many as the check's jobs
+# allow), each with a dev build of its own, which is made once and serves each change of its
+# share.
 COPIES = 2
 TYPED = re.compile(r"\(gdb\) ")
 
@@ -55,7 +56,7 @@ def run(context, generator="Unix Makefiles"):
         mine = Context(context.source, context.scratch, context.build)
         mine.pages = context.pages
         copy = Copy(context.source, context.scratch, f"{name}-{number}", context.build, trees,
-                    generator)
+                    generator, each)
         copy.build_dev()
         share = shares[number]
         baselines = baselines_of(mine, copy, share)
@@ -66,7 +67,7 @@ def run(context, generator="Unix Makefiles"):
                 sessions_outside(mine, copy, page, found[page.name])
         return mine.problems, outcomes, baselines
 
-    copies = COPIES
+    copies, each = side_by_side(COPIES)
     shares = share_out(every, copies)
     with ThreadPoolExecutor(max_workers=copies) as pool:
         done = list(pool.map(one_share, range(copies)))
