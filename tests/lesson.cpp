@@ -1,10 +1,10 @@
 #include "lesson.hpp"
+#include "../exercises/parameter_kind.hpp"
 
 #include <array>
 #include <cstdint>
 #include <iostream> // IWYU pragma: keep
 #include <type_traits>
-#include <utility>
 
 // The program's own source, with its main renamed so that GoogleTest's runs. Its headers are
 // already in (above), so the rename reaches only the program's code.
@@ -14,76 +14,41 @@
 
 namespace {
 
-// Which functions the name stands for is looked up here, but each use below depends on a template
-// parameter, so it is checked only where the template is used, and a use that fails there is no
-// error: a declaration and a definition that differ are two functions of one name, and the
-// linker, not this file, then says that the one main calls is never defined.
-
-// Whether the name squareByVal (or squareByRef) converts to the function pointer type Pointer:
-// whether one of the functions of that name has exactly that type.
-template <typename Pointer, typename = void> struct SquareByValIs : std::false_type {
+// Each operation's name, handed to the reader of parameter kinds (parameter_kind.hpp), which
+// copes with a name that stands for two functions: a declaration and a definition that differ
+// declare two, and the linker, not this file, then says that the one main calls is never
+// defined.
+const auto squareByValNamed = [](auto tag) -> decltype(exercise::named(tag, squareByVal)) {
+    return exercise::named(tag, squareByVal);
 };
-template <typename Pointer>
-struct SquareByValIs<Pointer, std::void_t<decltype(static_cast<Pointer>(squareByVal))>>
-    : std::true_type {
-};
-template <typename Pointer, typename = void> struct SquareByRefIs : std::false_type {
-};
-template <typename Pointer>
-struct SquareByRefIs<Pointer, std::void_t<decltype(static_cast<Pointer>(squareByRef))>>
-    : std::true_type {
+const auto squareByRefNamed = [](auto tag) -> decltype(exercise::named(tag, squareByRef)) {
+    return exercise::named(tag, squareByRef);
 };
 
 // Checked when the test runs, not when it builds, so that a changed parameter still builds and
 // shows what it does.
-template <template <typename, typename> class Is, typename Result> const char *howItReceives()
+template <typename Result> const char *howItReceives(const exercise::Found &found)
 {
-    constexpr bool copy = Is<Result (*)(std::int32_t), void>::value;
-    constexpr bool toConst = Is<Result (*)(const std::int32_t &), void>::value;
-    constexpr bool toNonConst = Is<Result (*)(std::int32_t &), void>::value;
-    if constexpr (int{copy} + int{toConst} + int{toNonConst} > 1) {
+    if (found.what == exercise::Found::What::several) {
         return "two functions of one name";
-    } else if constexpr (copy) {
-        return "a copy";
-    } else if constexpr (toConst) {
-        return "a reference to const";
-    } else if constexpr (toNonConst) {
-        return "a reference to non-const";
-    } else {
+    }
+    if (!exercise::takesAndReturns<Result, std::int32_t>(found)) {
         return "neither a copy nor a reference";
     }
+    return found.kinds[0];
 }
 
-// Calls squareByVal (or squareByRef) on an lvalue of type Int, where one function of that name
-// takes it.
-template <typename Int, typename = void> struct SquareByValTakes : std::false_type {
+// Each operation called on the caller's variable, where one function of that name takes it, as
+// the reader of parameter kinds calls the exercises' functions: a call that does not build
+// leaves the variable as it was.
+const auto squareByValCall = [](auto &variable) -> decltype(squareByVal(variable)) {
+    return squareByVal(variable);
 };
-template <typename Int>
-struct SquareByValTakes<Int, std::void_t<decltype(squareByVal(std::declval<Int &>()))>>
-    : std::true_type {
+const auto squareByRefCall = [](auto &variable) -> decltype(squareByRef(variable)) {
+    return squareByRef(variable);
 };
-template <typename Int, typename = void> struct SquareByRefTakes : std::false_type {
-};
-template <typename Int>
-struct SquareByRefTakes<Int, std::void_t<decltype(squareByRef(std::declval<Int &>()))>>
-    : std::true_type {
-};
-
-template <typename Int> Int callSquareByVal(Int &variable)
-{
-    if constexpr (SquareByValTakes<Int>::value) {
-        return squareByVal(variable);
-    } else {
-        return variable;
-    }
-}
-
-template <typename Int> void callSquareByRef(Int &variable)
-{
-    if constexpr (SquareByRefTakes<Int>::value) {
-        squareByRef(variable);
-    }
-}
+const auto squareByValCaller = exercise::caller<std::int32_t, std::int32_t &>(squareByValCall);
+const auto squareByRefCaller = exercise::caller<exercise::Nothing, std::int32_t &>(squareByRefCall);
 
 // main may take no parameters, or the argument count and vector (and the environment): the
 // program's choice.
@@ -112,20 +77,21 @@ int runMain()
 
 const char *howSquareByValReceives()
 {
-    return howItReceives<SquareByValIs, std::int32_t>();
+    return howItReceives<std::int32_t>(exercise::find(squareByValNamed));
 }
 
 const char *howSquareByRefReceives()
 {
-    return howItReceives<SquareByRefIs, void>();
+    return howItReceives<void>(exercise::find(squareByRefNamed));
 }
 
 std::int32_t squareByValOf(std::int32_t &variable)
 {
-    return callSquareByVal(variable);
+    const exercise::Called<std::int32_t> called = squareByValCaller(variable);
+    return called.returned ? called.value : variable;
 }
 
 void squareByRefOn(std::int32_t &variable)
 {
-    callSquareByRef(variable);
+    squareByRefCaller(variable);
 }

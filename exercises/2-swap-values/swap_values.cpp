@@ -6,8 +6,6 @@
 // the right one? The tests will tell.
 void swapValues(std::int32_t first, std::int32_t second)
 {
-    // CTest shows the compiler's warnings only when the build fails: ../README.md says
-    // how to see them.
     // Write the body here. The line below only stops the compiler from warning that the
     // parameters are not used: delete it.
     static_cast<void>(first + second);

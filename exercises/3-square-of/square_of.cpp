@@ -6,8 +6,6 @@
 // right one? The tests will tell.
 std::int32_t squareOf(std::int32_t &number)
 {
-    // CTest shows the compiler's warnings only when the build fails: ../README.md says
-    // how to see them.
     // Write the body here. The line below only stops the compiler from warning that number is
     // not used: delete it, and the return below too.
     static_cast<void>(number);

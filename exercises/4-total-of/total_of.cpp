@@ -9,8 +9,6 @@
 // right one? The tests will tell.
 std::int64_t totalOf(Readings readings)
 {
-    // CTest shows the compiler's warnings only when the build fails: ../README.md says
-    // how to see them.
     // Write the body here. The line below only stops the compiler from warning that readings is
     // not used: delete it, and the return below too.
     static_cast<void>(readings);

@@ -49,13 +49,14 @@ def run(context):
     if targets is None:
         raise Failure("the exercises-proof preset does not configure")
     programs = sorted(name for name, kind in targets.items()
-                      if kind == "EXECUTABLE" and not name.endswith("_example"))
+                      if kind == "EXECUTABLE" and not name.endswith(".example"))
     status, printed = copy.run("cmake --build --preset exercises-proof --target "
                                + " ".join(map(shlex.quote, programs)))
     if status != 0:
         raise Failure(f"the exercises-proof tree does not build:\n{printed[-3000:]}")
     report = copy.path / "build" / "proof.xml"
-    copy.run(f"ctest --preset exercises-proof -E '^proof[.](classroom|.*[.]example)' "
+    skipped = "^proof[.](classroom|compile_errors|.*[.]example)"
+    copy.run(f"ctest --preset exercises-proof -E '{skipped}' "
              f"--parallel {copy.env['CMAKE_BUILD_PARALLEL_LEVEL']} "
              f"--output-junit {shlex.quote(str(report))}")
     said = {}

@@ -54,7 +54,8 @@ class Template(unittest.TestCase):
         self.assertEqual(checked.returncode, 0, checked.stdout)
 
     def test_holds_no_example_nor_wrong_solution(self):
-        left_in = [name for name in self.files if "/.meta/" in f"/{name}"]
+        left_in = [name for name in self.files
+                   if "/.meta/" in f"/{name}" and not name.endswith("/.meta/config.json")]
         self.assertEqual(left_in, [])
         for exercise in EXERCISES:
             for solution in (exercise / ".meta").glob("*.cpp"):

@@ -1,6 +1,7 @@
 // Wrong: swapValues receives its first variable by reference but the second as a copy, so only
 // the caller's first variable changes.
-// The test says: its second as a copy
+// The results test says: its second as a copy
+// The kinds test says: its second as a copy
 #include <cstdint>
 
 void swapValues(std::int32_t &first, std::int32_t second)

@@ -1,7 +1,7 @@
 // Wrong: squareOf returns the right squares and leaves the caller's variable alone, but through
 // a reference to const, which buys nothing for a value as cheap to copy as a 32-bit number
 // (C++ Core Guidelines, F.16).
-// The test says: F.16
+// The kinds test says: F.16
 #include <cstdint>
 
 std::int32_t squareOf(const std::int32_t &number)

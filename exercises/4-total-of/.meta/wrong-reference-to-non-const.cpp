@@ -1,7 +1,7 @@
 // Wrong: totalOf returns the right totals and copies nothing, but through a reference to
 // non-const, which cannot be given const readings nor a temporary, and could change readings
 // that it only needs to read.
-// The test says: cannot be given const readings
+// The kinds test says: cannot be given const readings
 #include <cstdint>
 
 #include "readings.hpp"

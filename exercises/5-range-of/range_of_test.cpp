@@ -1,0 +1,145 @@
+// Exercise 5's tests: run them as README.md says. Those of Results check what rangeOf gives, in
+// whichever way it gives it, those of Kinds how it receives its parameters and gives back its
+// results: each suite is a score. Each failure says what happened, and where to look; HINTS.md
+// says what to think about next. The learner's file is compiled apart from these tests, by
+// range_of_probe.cpp, which hands them its rangeOf.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../parameter_kind.hpp"
+#include "range.hpp"
+#include "range_of_probe.hpp"
+
+namespace {
+
+using exercise::probe;
+constexpr const char *name = "rangeOf";
+
+// One parameter, a reference to const, for readings that it only reads and that are costly to
+// copy, and the two results returned as one Range.
+bool rightWay()
+{
+    return exercise::receives<std::vector<std::int32_t>>(probe.found,
+                                                         {exercise::referenceToConst}) &&
+           *probe.found.result == typeid(Range) && !probe.found.resultIsReference;
+}
+
+// A day's readings, one a second: 1, 2, ..., 86400.
+std::vector<std::int32_t> aDay()
+{
+    std::vector<std::int32_t> values(std::size_t{86400});
+    std::iota(values.begin(), values.end(), 1);
+    return values;
+}
+
+// Where neither rangeOf(readings) nor rangeOf(readings, lowest, highest) builds, or the first
+// returns something other than a Range, the other tests of Results pass it by, and this one says
+// why.
+TEST(Results, CanBeCalledOnReadings)
+{
+    if (probe.onReadings.builds && !probe.onReadings.returnsResult) {
+        FAIL() << exercise::verdict("rangeOf(readings) returns something other than a Range, so "
+                                    "the caller cannot read its lowest and its highest by "
+                                    "name.");
+    }
+    if (!probe.onReadings.builds && !probe.withOutParameters.builds) {
+        FAIL() << exercise::verdict("rangeOf(readings), for a std::vector<std::int32_t> readings, "
+                                    "does not build: " +
+                                    exercise::howItReceives(name, probe.found) + ".");
+    }
+}
+
+TEST(Results, FindsTheLowestAndTheHighest)
+{
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char *readings;
+        std::vector<std::int32_t> values;
+        Range range;
+    };
+    // Readings all above 0, and all below it, catch a lowest or a highest that starts at 0.
+    const std::vector<Case> cases{
+        {"5, -3, 4", {5, -3, 4}, {-3, 5}},
+        {"7", {7}, {7, 7}},
+        {"10, 20, 30", {10, 20, 30}, {10, 30}},
+        {"-5, -9, -1", {-5, -9, -1}, {-9, -1}},
+        {"3, 2, 1", {3, 2, 1}, {1, 3}},
+        {"the lowest and the highest std::int32_t", {highest, lowest}, {lowest, highest}},
+        {"1, 2, ..., 86400", aDay(), {1, 86400}}};
+    for (const auto &[description, values, range] : cases) {
+        Range found{0, 0};
+        std::string call = "rangeOf(readings)";
+        if (probe.onReadings.returnsResult) {
+            found = probe.onReadings(values).value;
+        } else if (probe.withOutParameters.builds) {
+            probe.withOutParameters(values, found.lowest, found.highest);
+            call = "rangeOf(readings, lowest, highest), lowest and highest 0 before the call,";
+        } else {
+            return; // CanBeCalledOnReadings says why
+        }
+        if (found.lowest != range.lowest || found.highest != range.highest) {
+            FAIL() << exercise::verdict(call + " with the readings " + description +
+                                            " gave the lowest " + std::to_string(found.lowest) +
+                                            " and the highest " + std::to_string(found.highest) +
+                                            ", not " + std::to_string(range.lowest) + " and " +
+                                            std::to_string(range.highest) + ".",
+                                        exercise::body(name));
+        }
+    }
+}
+
+TEST(Kinds, ReturnsBothResultsAsOneRange)
+{
+    const exercise::Found &found = probe.found;
+    const std::string how = exercise::howItReceives(name, found);
+    if (rightWay()) {
+        return;
+    }
+    if (!exercise::isOneFunction(found)) {
+        FAIL() << exercise::verdict(how + ".");
+    }
+    if (found.count == 3 && *found.result == typeid(void)) {
+        FAIL() << exercise::verdict(
+            how + ": it gives its two results through out-parameters, which the caller must make "
+                  "before the call, and which the call changes without showing it. Return them "
+                  "instead, as one Range, which the caller names at once: const Range range = "
+                  "rangeOf(readings); (C++ Core Guidelines, F.20).");
+    }
+    if (*found.result != typeid(Range)) {
+        FAIL() << exercise::verdict("rangeOf returns something other than a Range: return the "
+                                    "task's Range, whose lowest and highest say which is which "
+                                    "(C++ Core Guidelines, F.20 and F.21).");
+    }
+    if (found.resultIsReference) {
+        FAIL() << exercise::verdict("rangeOf returns a reference to a Range, not a Range: a Range "
+                                    "of its own is gone when it returns, and the reference with "
+                                    "it. Return the Range itself (C++ Core Guidelines, F.20).");
+    }
+    if (found.count != 1 || *found.types[0] != typeid(std::vector<std::int32_t>)) {
+        FAIL() << exercise::verdict(how + ", but the task gives it one "
+                                          "std::vector<std::int32_t>, the readings.");
+    }
+    const std::string_view kind = found.kinds[0];
+    if (kind == exercise::copy) {
+        FAIL() << exercise::verdict(how + ": each call copies all the readings, only to read "
+                                          "them (C++ Core Guidelines, F.16).");
+    }
+    if (kind == exercise::referenceToNonConst) {
+        FAIL() << exercise::verdict(how + ": rangeOf cannot be given const readings, and it "
+                                          "could change readings that it only needs to read.");
+    }
+    FAIL() << exercise::verdict(how + ", which cannot be given the caller's readings as they "
+                                      "stand. A reference to const names them.");
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Checks what a learner sees when their file does not compile, or compiles with a warning, in
+the learners' repository that tools/make-classroom-template writes: each exercise's stub is
+broken as a beginner breaks it (a semicolon missing, a parenthesis or a brace left open), and
+the exercise's command, `ctest --preset exercises -R <exercise>`, must show the compiler's first
+error, naming the learner's file, within the last 23 rows of an 80-column screen, however long
+the compiler's output. A warning must show on every try, not only on the one that compiled."""
+
+import argparse
+import json
+import math
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parents[2]
+EXERCISES = sorted(path.parent.parent for path in SOURCE.glob("exercises/*/.meta/config.json"))
+ROWS, COLUMNS = 23, 80
+options = argparse.Namespace()
+
+
+def run(*command, cwd):
+    return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, timeout=600, check=False)
+
+
+def last_rows(text):
+    """The lines of text that stand, whole, in the last ROWS rows of a COLUMNS-wide screen."""
+    shown, rows = [], 0
+    for line in reversed(text.rstrip("\n").split("\n")):
+        rows += max(1, math.ceil(len(line.expandtabs(8)) / COLUMNS))
+        if rows > ROWS:
+            break
+        shown.insert(0, line)
+    return shown
+
+
+# Where in a file a compiler says a thing: GCC's and Clang's "file:13:30:", MSVC's "file(13,30):".
+AT = r"(:\d+:\d+|\(\d+,\d+\)):"
+
+
+def file_named(path):
+    """A pattern for the path as a compiler prints it, with / or with Windows' \\."""
+    return "[/\\\\]".join(re.escape(part) for part in path.split("/"))
+
+
+def without_last(text, character):
+    """The text without the last of that character: a beginner's slip."""
+    at = text.rindex(character)
+    return text[:at] + text[at + 1:]
+
+
+# A vector printed as if it were a number: an error that the compiler explains in a hundred lines
+# and more, its candidates for <<.
+PRINTED = ("\n#include <iostream>\n#include <vector>\n"
+           "void print(const std::vector<int> &values) { std::cout << values; }\n")
+
+# How a beginner breaks a file that compiled.
+BREAKAGES = {
+    "a semicolon missing": lambda text: without_last(text, ";"),
+    "a parenthesis left open": lambda text: without_last(text, ")"),
+    "a brace left open": lambda text: without_last(text, "}"),
+    "an error of many lines": lambda text: text + PRINTED,
+}
+
+
+class LearnersFile(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = options.dir
+        shutil.rmtree(cls.dir, ignore_errors=True)
+        made = run(sys.executable, SOURCE / "tools" / "make-classroom-template", cls.dir,
+                   cwd=SOURCE)
+        if made.returncode != 0:
+            raise AssertionError(f"make-classroom-template failed:\n{made.stdout}")
+        configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
+                         cwd=cls.dir)
+        if configured.returncode != 0:
+            raise AssertionError(f"the configure failed:\n{configured.stdout}")
+
+    def exercise(self, exercise):
+        """The learner's file of the exercise, and the command of its README."""
+        config = json.loads((exercise / ".meta/config.json").read_text(encoding="utf-8"))
+        solution = f"exercises/{exercise.name}/{config['files']['solution'][0]}"
+        return self.dir / solution, solution, [options.ctest, "--preset", "exercises", "-R",
+                                               exercise.name]
+
+    def test_the_first_error_names_the_file_at_the_foot_of_the_screen(self):
+        for exercise in EXERCISES:
+            file, solution, command = self.exercise(exercise)
+            stub = file.read_text(encoding="utf-8")
+            for breakage, broken in BREAKAGES.items():
+                with self.subTest(exercise=exercise.name, breakage=breakage):
+                    file.write_text(broken(stub), encoding="utf-8")
+                    try:
+                        tested = run(*command, cwd=self.dir)
+                    finally:
+                        file.write_text(stub, encoding="utf-8")
+                    self.assertNotEqual(tested.returncode, 0, tested.stdout)
+                    self.assertRegex(tested.stdout, rf"{exercise.name}\.build \.+\*+Failed")
+                    first = re.search(rf"^{file_named(solution)}{AT} (fatal )?error\b.*$",
+                                      tested.stdout, re.MULTILINE)
+                    self.assertIsNotNone(first, f"no error names {solution}:\n{tested.stdout}")
+                    self.assertIn(first.group(0), last_rows(tested.stdout),
+                                  f"the first error is not in the last {ROWS} rows:\n"
+                                  f"{tested.stdout}")
+
+    def test_a_warning_shows_on_every_try(self):
+        cache = (self.dir / "build" / "exercises" / "CMakeCache.txt").read_text(encoding="utf-8")
+        if "CMAKE_GENERATOR:INTERNAL=Visual Studio" in cache:
+            self.skipTest("Visual Studio's generator runs no compiler launcher, which keeps the "
+                          "compiler's words for the next try")
+        exercise = EXERCISES[0]
+        file, solution, command = self.exercise(exercise)
+        stub = file.read_text(encoding="utf-8")
+        # A variable of the function's own that it never uses, the line before the body ends.
+        at = stub.rindex("}")
+        file.write_text(stub[:at] + "    int unused = 0;\n" + stub[at:], encoding="utf-8")
+        try:
+            for attempt in ("the try that compiles it", "the next, which has nothing to build"):
+                with self.subTest(attempt=attempt):
+                    tested = run(*command, cwd=self.dir)
+                    self.assertRegex(tested.stdout,
+                                     rf"{exercise.name}\.compiler \.+\*+Failed")
+                    self.assertRegex(tested.stdout,
+                                     rf"(?m)^{file_named(solution)}{AT} warning\b.*unused")
+        finally:
+            file.write_text(stub, encoding="utf-8")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--dir", type=Path, required=True, help="where to write the repository")
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--ctest", default="ctest")
+    parser.add_argument("--configure-arg", action="append", default=[],
+                        help="passed on to the repository's configure (GoogleTest's settings)")
+    parser.parse_args(namespace=options)
+    unittest.main(argv=sys.argv[:1])
