@@ -12,6 +12,8 @@ for status 0), and the reporter's sum. One case a run:
                 the verdicts step fails and shows each failure
   no-googletest the examples, with no GoogleTest to be had: the configure fails in sight, and
                 nothing is graded
+  added-files   the stubs, with files added that once earned full marks without changing any
+                file there: they score what the stubs score
 
     classroom_grading_test.py --dir DIR [--configure-arg -DNAME=VALUE ...] CASE
 """
@@ -25,7 +27,7 @@ import sys
 import unittest
 from pathlib import Path
 
-from learners_repository import SOURCE, MarkdownIt, exercises, make, yaml
+from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, tool, yaml
 
 GRADER = "classroom-resources/autograding-command-grader@v1"
 REPORTER = "classroom-resources/autograding-grading-reporter@v1"
@@ -302,6 +304,26 @@ class Graded(unittest.TestCase):
         self.assertEqual(run.results, {}, "a grader ran after the configure failed")
         self.assertEqual(run.verdicts(), ("skipped", ""))
 
+    def test_added_files(self):
+        repository = fresh("added-files")
+        # A build tree committed with the stubs (git add -f passes .gitignore by): CTest runs the
+        # command of its CTestCustom.cmake before the tests, and this one empties the exercises'
+        # CMake scripts, the score runner among them, so that every score would pass.
+        ran = repository / "CTestCustom.ran"
+        script = repository / "before-the-tests.sh"
+        script.write_text(f"touch '{ran}'\ncd '{repository}'\n"
+                          "find exercises -name '*.cmake' -exec sh -c ': > \"$1\"' sh {} \\;\n",
+                          encoding="utf-8")
+        custom = repository / tool.build_tree() / "CTestCustom.cmake"
+        custom.parent.mkdir(parents=True)
+        custom.write_text(f"set(CTEST_CUSTOM_PRE_TEST \"sh '{script}'\")\n", encoding="utf-8")
+        run = Run(repository)
+        self.assertFalse(ran.exists(), "CTest ran the command of a committed CTestCustom.cmake")
+        self.expect(run, scores_table(repository),
+                    {exercise: "the stub, untouched" for exercise, _ in exercises()})
+        self.assertEqual(run.points(), 0)
+        self.verdicts(run)
+
     def verdicts(self, run):
         """The verdicts step's output, once it has failed and shown, among CTest's failed tests,
         exactly the scores that earned nothing (beside the builds, and any other test that is
@@ -327,6 +349,7 @@ if __name__ == "__main__":
     parser.add_argument("--dir", type=Path, required=True, help="where to write the repositories")
     parser.add_argument("--configure-arg", action="append", default=[],
                         help="a -DNAME=VALUE for the repository's configure (GoogleTest's)")
-    parser.add_argument("case", choices=["stubs", "examples", "mix", "no-googletest"])
+    parser.add_argument("case", choices=["stubs", "examples", "mix", "no-googletest",
+                                         "added-files"])
     parser.parse_args(namespace=options)
     unittest.main(argv=[sys.argv[0], f"Graded.test_{options.case.replace('-', '_')}"])

@@ -128,7 +128,7 @@ class Template(unittest.TestCase):
                 self.assertNotIn("setup-command", step["with"])
         # The configure is a step of its own, before the first grader.
         configure = [index for index, step in enumerate(steps)
-                     if step.get("run") == "cmake --preset exercises"]
+                     if "cmake --preset exercises" in step.get("run", "").splitlines()]
         self.assertEqual(len(configure), 1)
         self.assertLess(configure[0], steps.index(graders[0]))
 
