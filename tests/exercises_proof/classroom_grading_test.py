@@ -77,6 +77,15 @@ def example(exercise, config):
     return SOURCE / "exercises" / exercise / config["files"]["example"][0]
 
 
+def solve_all(repository):
+    """Each exercise's example in place of its stub, as a teacher's trial puts them."""
+    solved = subprocess.run([sys.executable, TOOL, "--solve", repository],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            check=False)
+    if solved.returncode != 0:
+        raise AssertionError(f"make-classroom-template --solve failed:\n{solved.stdout}")
+
+
 def right_results_wrong_kind():
     """The mix's wrong solution with the right results and the wrong kind of parameter: its
     exercise, its file, and what the kinds test says of it, which must be all that its file says
@@ -253,8 +262,7 @@ class Graded(unittest.TestCase):
 
     def test_examples(self):
         repository = fresh("examples")
-        for exercise, config in exercises():
-            solve(repository, exercise, config, example(exercise, config))
+        solve_all(repository)
         run = Run(repository)
         self.expect(run, scores_table(repository),
                     {exercise: "solved" for exercise, _ in exercises()})
@@ -292,8 +300,7 @@ class Graded(unittest.TestCase):
 
     def test_no_googletest(self):
         repository = fresh("no-googletest")
-        for exercise, config in exercises():
-            solve(repository, exercise, config, example(exercise, config))
+        solve_all(repository)
         cache_variables(repository, {"CMAKE_DISABLE_FIND_PACKAGE_GTest": "ON",
                                      "FETCHCONTENT_FULLY_DISCONNECTED": "ON",
                                      "FETCHCONTENT_SOURCE_DIR_GOOGLETEST": ""})

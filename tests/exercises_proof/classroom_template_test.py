@@ -189,6 +189,10 @@ class Refusals(unittest.TestCase):
         refused = run(sys.executable, TOOL, folder)
         self.assertNotEqual(refused.returncode, 0)
         self.assertIn("not an empty folder", refused.stdout)
+        # Nor does --solve take a folder that is no learner's repository.
+        refused = run(sys.executable, TOOL, "--solve", folder)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("not a clone of a learner's repository", refused.stdout)
         self.assertEqual([path.name for path in folder.iterdir()], ["kept.txt"])
 
 
