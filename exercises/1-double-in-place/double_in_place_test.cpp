@@ -59,9 +59,8 @@ TEST(Results, DoublesEachOfSeveralVariables)
 TEST(Results, CanBeCalledOnAVariable)
 {
     if (!probe.onAVariable.builds) {
-        FAIL() << exercise::verdict(
-            "doubleInPlace(number), for a std::int32_t variable number, does not build: " +
-            exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile(
+            "doubleInPlace(number), for a std::int32_t variable number", name, probe.found);
     }
 }
 

@@ -77,9 +77,8 @@ TEST(Results, SwapsEachOfSeveralPairs)
 TEST(Results, CanBeCalledOnTwoVariables)
 {
     if (!probe.onTwoVariables.builds) {
-        FAIL() << exercise::verdict(
-            "swapValues(a, b), for two std::int32_t variables a and b, does not build: " +
-            exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile(
+            "swapValues(a, b), for two std::int32_t variables a and b", name, probe.found);
     }
 }
 

@@ -52,9 +52,8 @@ std::string gave(const exercise::Called<std::int64_t> &returned)
 TEST(Results, CanBeCalledOnAVariable)
 {
     if (!probe.onAVariable.builds) {
-        FAIL() << exercise::verdict(
-            "squareOf(number), for a std::int32_t variable number, does not build: " +
-            exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile(
+            "squareOf(number), for a std::int32_t variable number", name, probe.found);
     }
 }
 

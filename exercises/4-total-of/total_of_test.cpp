@@ -101,8 +101,8 @@ constexpr std::size_t aDaysBytes = sizeof(std::int32_t) * 86400;
 TEST(Results, CanBeCalledOnReadings)
 {
     if (!probe.onReadings.builds) {
-        FAIL() << exercise::verdict("totalOf(readings), for Readings readings, does not build: " +
-                                    exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile("totalOf(readings), for Readings readings", name,
+                                               probe.found);
     }
 }
 
