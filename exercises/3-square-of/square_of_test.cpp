@@ -118,8 +118,9 @@ TEST(Kinds, ChoosesHowToReceiveACheapValue)
     if (kind == exercise::referenceToConst) {
         FAIL() << exercise::verdict(how + ", which saves nothing: a reference is usually "
                                           "passed as an address, no smaller than a "
-                                          "std::int32_t, and costs a read through it at each "
-                                          "use, and the caller's variable may change under it "
+                                          "std::int32_t, and each use of the parameter reads "
+                                          "through it. A copy costs no more, and is squareOf's "
+                                          "own: nothing else can change it while squareOf runs "
                                           "(C++ Core Guidelines, F.16).");
     }
     if (kind == exercise::referenceToNonConst) {
