@@ -58,9 +58,14 @@ string(
          "  Debian, Ubuntu:  apt-get install libgtest-dev (as root, or with sudo)\n"
          "  macOS:           brew install googletest\n"
          "  Windows, or any: configure once with internet access, which fetches it\n"
-         "  from sources:    -D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=<GoogleTest 1.12.1's source tree>\n"
-         "To build only the program, configure without SQUARE_DEMO_DEVELOPER_MODE "
+         "  from sources:    -D FETCHCONTENT_SOURCE_DIR_GOOGLETEST=<GoogleTest 1.12.1's source tree>")
+# Only the lesson's tests can be left out: the exercises, here or in the learners' repository
+# (which has no such switch), are nothing without GoogleTest.
+if(SQUARE_DEMO_DEVELOPER_MODE)
+  string(APPEND square_demo_gtest_help
+         "\nTo build only the program, configure without SQUARE_DEMO_DEVELOPER_MODE "
          "(or with -D BUILD_TESTING=OFF).")
+endif()
 
 if(FETCHCONTENT_SOURCE_DIR_GOOGLETEST)
   if(NOT EXISTS "${FETCHCONTENT_SOURCE_DIR_GOOGLETEST}/CMakeLists.txt")

@@ -89,7 +89,7 @@ def main():
         return 1
     if context.problems:
         print(f"The docs say what the project contradicts ({len(context.problems)}):")
-        for problem in context.problems[:SHOWN]:
+        for problem in context.in_order()[:SHOWN]:
             print("- " + problem)
         return 1
     if skipped:

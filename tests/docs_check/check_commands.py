@@ -11,7 +11,7 @@ import changes
 import quotes
 from context import Context
 from pages import SHELL
-from scratch import Copy, trees_named
+from scratch import Copy, side_by_side, trees_named
 
 # What the experiments check runs, and what a block may say runs it instead.
 ELSEWHERE = ("run after each change", "undoes each change", "not run", "run by")
@@ -26,8 +26,10 @@ def run(context):
     for page in context.pages:
         if page.blocks(*SHELL):
             groups.setdefault(first_of(context, page), []).append(page)
-    with ThreadPoolExecutor(max_workers=max(1, len(groups))) as pool:
-        found = list(pool.map(lambda pages: one_copy(context, pages, trees), groups.values()))
+    at_once, each = side_by_side(len(groups))
+    with ThreadPoolExecutor(max_workers=at_once) as pool:
+        found = list(pool.map(lambda pages: one_copy(context, pages, trees, each),
+                              groups.values()))
     for problems in found:  # in the pages' order, whichever finished first
         context.problems += problems
 
@@ -43,12 +45,13 @@ def first_of(context, page, seen=()):
     return page.name
 
 
-def one_copy(context, pages, trees):
-    """The pages' commands, one page after the other, in one copy of the project."""
+def one_copy(context, pages, trees, jobs):
+    """The pages' commands, one page after the other, in one copy of the project whose builds
+    run jobs jobs at once."""
     mine = Context(context.source, context.scratch, context.build)
     mine.pages = context.pages
     name = re.sub(r"\W+", "-", pages[0].name.removesuffix(".md").lower())
-    copy = Copy(context.source, context.scratch, name, context.build, trees)
+    copy = Copy(context.source, context.scratch, name, context.build, trees, jobs=jobs)
     done, installed = set(), {}
     for page in pages:
         one_page(mine, copy, page, done, installed)

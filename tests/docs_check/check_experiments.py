@@ -16,11 +16,12 @@ import quotes
 import transcript
 from context import Context
 from pages import runs_of
-from scratch import Copy, trees_named
+from scratch import Copy, side_by_side, trees_named
 
 ADDRESS = re.compile(r"0x[0-9a-f]+")
-# The changes are shared out among copies that run side by side, each with a dev build of its
-# own, which is made once and serves each change of its share.
+# The changes are shared out among copies that run side by side (as many as the check's jobs
+# allow), each with a dev build of its own, which is made once and serves each change of its
+# share.
 COPIES = 2
 TYPED = re.compile(r"\(gdb\) ")
 
@@ -55,7 +56,7 @@ def run(context, generator="Unix Makefiles"):
         mine = Context(context.source, context.scratch, context.build)
         mine.pages = context.pages
         copy = Copy(context.source, context.scratch, f"{name}-{number}", context.build, trees,
-                    generator)
+                    generator, each)
         copy.build_dev()
         share = shares[number]
         baselines = baselines_of(mine, copy, share)
@@ -66,7 +67,7 @@ def run(context, generator="Unix Makefiles"):
                 sessions_outside(mine, copy, page, found[page.name])
         return mine.problems, outcomes, baselines
 
-    copies = COPIES
+    copies, each = side_by_side(COPIES)
     shares = share_out(every, copies)
     with ThreadPoolExecutor(max_workers=copies) as pool:
         done = list(pool.map(one_share, range(copies)))
@@ -83,10 +84,17 @@ def run(context, generator="Unix Makefiles"):
         for paragraphs, together in changes_of.experiment_paragraphs(page, page_changes):
             built = [outcomes[c].transcript for c in together if outcomes[c].transcript is not None]
             for paragraph in paragraphs:
-                transcript.check(context, paragraph, built or [unchanged], together[0].what)
+                transcript.check(context, paragraph, built or [unchanged], together[0].what,
+                                 program_of(built))
         for change in page_changes:
             answer(context, change.what, change.answer, [outcomes[change]], baselines)
     teachers_answers(context, found, outcomes, baselines)
+
+
+def program_of(built):
+    """The program whose transcripts the prose of an experiment is held to, as a message names
+    it: the changed one, or, where the change does not build, the unchanged one."""
+    return "the changed program" if built else "the unchanged program (the change does not build)"
 
 
 def commands_of(change):
@@ -247,10 +255,10 @@ def teachers_answers(context, found, outcomes, baselines):
                     continue
                 what = f"{page.name}, answer {number} (to {theirs[0].what})"
                 made = [outcomes[c] for c in theirs if c in outcomes]
+                built = [o.transcript for o in made if o.transcript is not None]
                 for paragraph in paragraphs:
-                    transcript.check(context, paragraph, [o.transcript for o in made
-                                                          if o.transcript is not None]
-                                     or [unchanged], what)
+                    transcript.check(context, paragraph, built or [unchanged], what,
+                                     program_of(built))
                 answer(context, what, paragraphs, made, baselines)
 
 

@@ -15,7 +15,7 @@ import re
 import shlex
 from concurrent.futures import ThreadPoolExecutor
 
-from scratch import Copy, trees_named
+from scratch import Copy, side_by_side, trees_named
 
 KINDS = {"configure": "configurePresets", "build": "buildPresets", "test": "testPresets"}
 # The words before a code span (or the one after it) that say what it names.
@@ -40,11 +40,11 @@ class Names:
                          trees_named(context.pages))
         offered = self.copy.run("cmake --list-presets")[1]
         configure = re.findall(r'^\s+"([^"]+)"', offered, re.MULTILINE)
-        with ThreadPoolExecutor(max_workers=max(1, len(configure))) as pool:
+        with ThreadPoolExecutor(max_workers=side_by_side(len(configure))[0]) as pool:
             self.targets = dict(zip(configure, pool.map(self.configure, configure)))
         offered = self.copy.run("ctest --list-presets")[1]
         tests = re.findall(r'^\s+"([^"]+)"', offered, re.MULTILINE)
-        with ThreadPoolExecutor(max_workers=max(1, len(tests))) as pool:
+        with ThreadPoolExecutor(max_workers=side_by_side(len(tests))[0]) as pool:
             self.tests = dict(zip(tests, pool.map(self.tests_of, tests)))
 
     def configure(self, preset):

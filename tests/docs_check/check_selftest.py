@@ -28,7 +28,8 @@ z = 16 then
 ```
 
 `z` has become 16; the program flushes after characters 23 and 24, and its
-output is 24 characters long.
+output is 24 characters long. The program squares `z` 2 times, and then
+`z` is 16 as its last line shows: `z = 16 then`.
 
 ```sh
 sudo apt-get install git
@@ -76,7 +77,8 @@ On macOS: `brew install cmake`.
 """,
 }
 
-# (what the edit is, the check, the file, what to replace, with what, words of the problem)
+# (what the edit is, the check, the file, what to replace, with what, words of the problem; or
+# words of problems, in the order that they must come in)
 EDITS = [
     ("a hunk header off by one", "hunks", "LESSON.md", "@@ -2 +2 @@", "@@ -3 +3 @@",
      "not at line 3 of a.cpp, but at line 2"),
@@ -107,6 +109,13 @@ EDITS = [
      "z = 4 then\n\n```", "line 2 is not tests/transcript.txt's"),
     ("a variable's value misquoted", "transcript", "README.md", "`z` has become 16",
      "`z` has become 8", "never as 8"),
+    ("a value misquoted on a sentence's second line", "transcript", "README.md",
+     "`z` is 16 as", "`z` is 8 as", "README.md:14: README.md: `z` is 8 reads as a value of z"),
+    ("a line of the transcript misquoted in prose", "transcript", "README.md",
+     "`z = 16 then`.", "`z = 15 then`.",
+     "`z = 15 then` is no line that the program prints; of that shape it prints z = 16 then"),
+    ("two problems, found in another order than their lines'", "transcript", "README.md",
+     "`z` has become 16;", "`z` has become 8;\n`z = 15 then`;", ("README.md:12:", "README.md:13:")),
     ("a flush offset misquoted", "transcript", "README.md", "after characters 23 and 24",
      "after characters 11 and 24", "flushes after 23, 24"),
     ("an offset that ends no line", "transcript", "README.md", "after characters 23 and 24",
@@ -150,7 +159,7 @@ def checked(folder, check):
 
     context = Context(folder)
     skipped = importlib.import_module(f"check_{check}").run(context)
-    return context.problems, skipped
+    return context.in_order(), skipped
 
 
 def run(context):
@@ -168,7 +177,14 @@ def run(context):
             problems, skipped = checked(folder, check)
             if skipped:
                 continue  # packages, where there is no apt-cache
-            if not any(words in problem for problem in problems):
-                context.problem("selftest", f"{what}: {check} does not say \"{words}\""
+            wanted = [words] if isinstance(words, str) else list(words)
+            said = [next((n for n, p in enumerate(problems) if w in p), None) for w in wanted]
+            if None in said:
+                missing = wanted[said.index(None)]
+                context.problem("selftest", f"{what}: {check} does not say \"{missing}\""
                                 + (f"; it says: {problems[0]}" if problems else
                                    "; it passes"))
+            elif said != sorted(said):
+                context.problem("selftest", f"{what}: {check} does not say "
+                                + ", then ".join(f'"{w}"' for w in wanted)
+                                + f", in that order: {'; '.join(problems)}")

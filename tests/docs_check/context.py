@@ -1,6 +1,7 @@
 """What a check is given: the project, its pages, a scratch folder of its own, and where to say
 what it found."""
 
+import re
 from functools import cached_property
 
 import pages
@@ -25,3 +26,13 @@ class Context:
 
     def problem(self, where, message):
         self.problems.append(f"{where}: {message}")
+
+    def in_order(self):
+        """The problems by page, and on each page by line, whatever order the checks (and the
+        copies they run side by side) found them in."""
+        def key(problem):
+            found = re.match(r"([^:\n]+):(\d+): ", problem)
+            return (found.group(1), int(found.group(2))) if found else (
+                problem.partition(": ")[0], 0)
+
+        return sorted(self.problems, key=key)

@@ -30,29 +30,47 @@ class Failure(Exception):
     """What stops a check before it can say anything else (a copy that does not build)."""
 
 
-def environment(home, generator="Unix Makefiles"):
-    """This process's environment, without what would change what the tools print."""
+def jobs():
+    """The jobs that a check runs at most at once: as many as the caller gives builds (CI gives
+    each gate a share of the cores), or one a core."""
+    given = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "")
+    if given and not given.isdigit():
+        raise Failure(f"CMAKE_BUILD_PARALLEL_LEVEL is {given!r}: give a number of jobs")
+    return max(1, int(given or os.cpu_count() or 2))
+
+
+def side_by_side(count):
+    """(how many run at once, the jobs of each): count copies, or commands, that a check runs
+    side by side share its jobs, so that the check runs no more than jobs() at once."""
+    at_once = max(1, min(count, jobs()))
+    return at_once, max(1, jobs() // at_once)
+
+
+def environment(home, generator="Unix Makefiles", jobs_given=None):
+    """This process's environment, without what would change what the tools print, with
+    jobs_given (by default, jobs()) for builds and for CTest alike: nothing compares the order
+    in which CTest's tests end."""
     env = {name: value for name, value in os.environ.items()
            if not name.startswith(("CMAKE_", "CTEST_", "GTEST_", "LC_", "ASAN_"))
            and name not in {"CC", "CXX", "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "MAKEFLAGS",
                             "LANG", "LANGUAGE", "PYTHONDONTWRITEBYTECODE"}}
-    # As many jobs as the caller gives builds (CI gives each gate a share of the cores), for
-    # builds and for CTest alike: nothing compares the order in which CTest's tests end.
-    jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count() or 2)
-    env.update(LC_ALL="C.UTF-8", CMAKE_GENERATOR=generator, CMAKE_BUILD_PARALLEL_LEVEL=jobs,
-               CTEST_PARALLEL_LEVEL=jobs, HOME=str(home))
+    given = str(jobs_given or jobs())
+    env.update(LC_ALL="C.UTF-8", CMAKE_GENERATOR=generator, CMAKE_BUILD_PARALLEL_LEVEL=given,
+               CTEST_PARALLEL_LEVEL=given, HOME=str(home))
     return env
 
 
 class Copy:
-    """A copy of the project at path, with a HOME of its own beside it."""
+    """A copy of the project at path, with a HOME of its own beside it; its builds run jobs
+    jobs at once (by default, jobs())."""
 
-    def __init__(self, source, folder, name, build, trees=(), generator="Unix Makefiles"):
+    def __init__(self, source, folder, name, build, trees=(), generator="Unix Makefiles",
+                 jobs=None):
         self.source = source
         short = CLONE_PATH - len(str(folder / name))
         self.path = folder / name if short <= 0 else folder / "clone".ljust(short - 1, "-") / name
         self.home = folder / f"{name}-home"
-        self.env = environment(self.home, generator)
+        self.env = environment(self.home, generator, jobs)
         for old in (self.path, self.home):
             if old.exists():
                 shutil.rmtree(old)

@@ -3,7 +3,6 @@ the variables' values, and (from tests/transcript_endl.txt) the lines that end i
 and so the offsets of the flushes. Nothing here is typed in by hand.
 """
 
-import difflib
 import re
 
 LIST = r"\d+(?:(?:,? and |, )\d+)*"  # 2, 4, 5 and 6
@@ -16,6 +15,11 @@ FLUSH = re.compile(r"\bflush|std::endl")
 BETWEEN = r"((?:\s+[A-Za-z']+){0,3}?)"
 NOT_A_VALUE = {"line", "lines", "to", "for", "and", "or", "of", "in", "at", "character",
                "characters", "from", "by"}
+# The words that may follow a value ("`z` is 16 after the call"); any other word after the
+# number is what it counts ("`z` is squared 2 times"), and the number no value.
+AFTER_A_VALUE = {"after", "again", "and", "as", "at", "before", "but", "by", "here", "in",
+                 "instead", "now", "on", "once", "or", "so", "still", "then", "there", "too",
+                 "until", "when", "where", "while", "with"}
 
 
 def numbers(listed):
@@ -57,10 +61,10 @@ class Transcript:
         return Transcript(text, self.endl)
 
 
-def check(context, paragraph, transcripts, what):
-    """What paragraph says of the transcripts (those of the run it speaks of): its code spans
-    shaped as a line or a value of them, the values it gives their variables, the offsets,
-    lengths and lines of std::endl it names."""
+def check(context, paragraph, transcripts, what, program="the program"):
+    """What paragraph says of the transcripts (those of the run it speaks of, which program
+    names in messages): its code spans shaped as a line or a value of them, the values it gives
+    their variables, the offsets, lengths and lines of std::endl it names."""
     first = transcripts[0]
     lines = {line for t in transcripts for line in t.lines}
     values = {}
@@ -71,57 +75,74 @@ def check(context, paragraph, transcripts, what):
     def say(line, message):
         context.problem(f"{paragraph.page.name}:{line}", f"{what}: {message}")
 
+    def shows(name):
+        return f"{program} shows {name} as {', '.join(map(str, sorted(values[name])))}"
+
     for line, span in paragraph.spans:
         value = VALUE.fullmatch(span)
-        if any(shape.fullmatch(span) for shape in first.shapes) and span not in lines:
-            closest = difflib.get_close_matches(span, sorted(lines), n=1, cutoff=0.5)
-            say(line, f"`{span}` is no line of what the program prints"
-                + (f" (the nearest: {closest[0]})" if closest else ""))
+        shape = next((s for s in first.shapes if s.fullmatch(span)), None)
+        if shape is not None and span not in lines:
+            # Every line of that shape, not the nearest: one character away from the span may
+            # well be a line of another run than the one the paragraph speaks of.
+            printed = sorted(x for x in lines if shape.fullmatch(x))
+            say(line, f"`{span}` is no line that {program} prints; of that shape it prints "
+                      + "; ".join(printed))
         elif value and value.group(1) in values and int(value.group(2)) not in values[
                 value.group(1)]:
-            say(line, f"`{span}`: the program shows {value.group(1)} as "
-                      f"{', '.join(map(str, sorted(values[value.group(1)])))}, never as "
-                      f"{value.group(2)}")
+            say(line, f"`{span}`: {shows(value.group(1))}, never as {value.group(2)}")
     text, start = paragraph.text, paragraph.line
-    for sentence in SENTENCE.split(text):
-        line = start + text.count("\n", 0, text.find(sentence))
-        plain = sentence.replace("\n", " ")
-        for name, words, value in re.findall(rf"`({'|'.join(map(re.escape, values))})`{BETWEEN}"
-                                             rf"\s+(-?\d+)\b(?![-%\d]|\.\d)", plain) if values else []:
-            if not NOT_A_VALUE & set(words.lower().split()) and int(value) not in values[name]:
-                say(line, f"`{name}`{words} {value}: the program shows {name} as "
-                          f"{', '.join(map(str, sorted(values[name])))}, never as {value}")
-        ends = {end for t in transcripts for end in t.ends}
+    ends = {end for t in transcripts for end in t.ends}
+    bounds = [0] + [m.end() for m in SENTENCE.finditer(text)] + [len(text)]
+    for begin, end in zip(bounds, bounds[1:]):
+        plain = text[begin:end].replace("\n", " ")  # as long as the text: offsets hold
+
+        def at(found, group=0):
+            """The page's line of a match in the sentence: the line that its group stands on."""
+            return start + text.count("\n", 0, begin + found.start(group))
+
+        for found in re.finditer(rf"`({'|'.join(map(re.escape, values))})`{BETWEEN}"
+                                 rf"\s+(-?\d+)\b(?![-%\d]|\.\d)(?:\s+([A-Za-z']+))?",
+                                 plain) if values else []:
+            name, words, value, next_word = found.groups()
+            if NOT_A_VALUE & set(words.lower().split()) or int(value) in values[name]:
+                continue
+            if next_word and next_word.lower() not in AFTER_A_VALUE:
+                continue  # a count: "2 times"
+            say(at(found, 3), f"`{name}`{words} {value} reads as a value of {name}, but "
+                              f"{shows(name)}, never as {value} (tests/docs_check/README.md, "
+                              "\"Answers and prose\", says which numbers are no value)")
         flushing = FLUSH.search(plain)
-        for listed in re.findall(rf"\bcharacters? ({LIST})", plain):
-            for offset in numbers(listed):
+        for found in re.finditer(rf"\bcharacters? ({LIST})", plain):
+            for offset in numbers(found.group(1)):
                 if offset not in ends:
-                    say(line, f"character {offset} ends no line of the transcript (its lines "
-                              f"end after {', '.join(map(str, first.ends))})")
+                    say(at(found), f"character {offset} ends no line of the transcript (its "
+                                   f"lines end after {', '.join(map(str, first.ends))})")
                 elif flushing and offset not in first.flushes:
-                    say(line, f"character {offset}: the program flushes after "
-                              f"{', '.join(map(str, first.flushes))} (the ends of lines "
-                              f"{', '.join(map(str, first.endl))}, which end in std::endl)")
-        for listed, at in re.findall(rf"\blines? ({LIST}),? after characters? ({LIST})", plain):
-            named, offsets = numbers(listed), numbers(at)
+                    say(at(found), f"character {offset}: the program flushes after "
+                                   f"{', '.join(map(str, first.flushes))} (the ends of lines "
+                                   f"{', '.join(map(str, first.endl))}, which end in "
+                                   "std::endl)")
+        for found in re.finditer(rf"\blines? ({LIST}),? after characters? ({LIST})", plain):
+            listed, given = found.groups()
+            named, offsets = numbers(listed), numbers(given)
             if len(named) != len(offsets) or any(
                     not 0 < n <= len(first.lines) or first.ends[n - 1] != o
                     for n, o in zip(named, offsets)):
-                say(line, f"lines {listed} end after characters "
-                          f"{', '.join(str(first.ends[n - 1]) for n in named if 0 < n <= len(first.ends))}"
-                          f", not {at}")
-        for length in re.findall(r"\b(\d+) characters\b", plain):
-            if int(length) not in first.lengths:
-                say(line, f"{length} characters: the transcript is {len(first.text)} characters "
-                          "long, and its lines "
-                          f"{', '.join(str(len(x)) for x in first.lines)}")
-        for length in re.findall(r"\b(\d+) bytes\b", plain):
-            if int(length) not in first.bytes:
-                say(line, f"{length} bytes: the transcript is "
-                          f"{' or '.join(map(str, sorted(first.bytes)))} bytes (LF or CR LF)")
+                say(at(found), f"lines {listed} end after characters "
+                               f"{', '.join(str(first.ends[n - 1]) for n in named if 0 < n <= len(first.ends))}"
+                               f", not {given}")
+        for found in re.finditer(r"\b(\d+) characters\b", plain):
+            if int(found.group(1)) not in first.lengths:
+                say(at(found), f"{found.group(1)} characters: the transcript is "
+                               f"{len(first.text)} characters long, and its lines "
+                               f"{', '.join(str(len(x)) for x in first.lines)}")
+        for found in re.finditer(r"\b(\d+) bytes\b", plain):
+            if int(found.group(1)) not in first.bytes:
+                say(at(found), f"{found.group(1)} bytes: the transcript is "
+                               f"{' or '.join(map(str, sorted(first.bytes)))} bytes (LF or CR LF)")
         if flushing:
-            for listed in re.findall(rf"\blines ({LIST})", plain):
-                named = numbers(listed)
+            for found in re.finditer(rf"\blines ({LIST})", plain):
+                named = numbers(found.group(1))
                 if len(named) > 1 and not set(named) <= set(first.endl):
-                    say(line, f"lines {listed}: the lines that end in std::endl are "
-                              f"{', '.join(map(str, first.endl))}")
+                    say(at(found), f"lines {found.group(1)}: the lines that end in std::endl "
+                                   f"are {', '.join(map(str, first.endl))}")

@@ -1,101 +1,200 @@
 #!/usr/bin/env python3
 """Checks the learners' repository that tools/make-classroom-template writes: what it holds and
-leaves out, that its workflow grades every exercise, and that each exercise's stub, built and
-tested there as its README says, fails with a verdict (and not with a failed build)."""
+leaves out, where its links lead, that its workflow grades each score of each exercise once, as
+the exercises' config.json list them, and that each exercise's stub, built and tested there as
+its README says, fails with a verdict (and not with a failed build). classroom_grading_test.py
+runs its workflow."""
 
 import argparse
 import json
 import re
-import shutil
 import subprocess
 import sys
 import unittest
 from pathlib import Path
 
-SOURCE = Path(__file__).resolve().parents[2]
-EXERCISES = sorted(path.parent.parent for path in SOURCE.glob("exercises/*/.meta/config.json"))
+from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, yaml
+
+LESSON_URL = "https://github.com/a-teacher/square_demo"
 options = argparse.Namespace()
 
 
-def run(*command, cwd):
+def run(*command, cwd=SOURCE):
     return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, timeout=600, check=False)
+
+
+def parsed(page):
+    return MarkdownIt().parse(page.read_text(encoding="utf-8"))
+
+
+def links_in(tokens):
+    """The targets of the links among the tokens of a page."""
+    return [child.attrs["href"] for token in tokens for child in token.children or []
+            if child.type == "link_open"]
+
+
+def links(page):
+    return links_in(parsed(page))
+
+
+def ordered_lists(page):
+    """Each top-level ordered list of a page, as the tokens of its items."""
+    lists, depth = [], 0
+    for token in parsed(page):
+        if token.type == "ordered_list_open":
+            depth += 1
+            if depth == 1:
+                lists.append([])
+        elif token.type == "ordered_list_close":
+            depth -= 1
+        elif depth:
+            lists[-1].append(token)
+    return lists
 
 
 class Template(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = options.dir
-        shutil.rmtree(cls.dir, ignore_errors=True)
-        made = run(sys.executable, SOURCE / "tools" / "make-classroom-template", cls.dir,
-                   cwd=SOURCE)
-        if made.returncode != 0:
-            raise AssertionError(f"make-classroom-template failed:\n{made.stdout}")
-        cls.files = {path.relative_to(cls.dir).as_posix() for path in cls.dir.rglob("*")
-                     if path.is_file()}
+        cls.dir = options.dir / "lesson-pages"
+        cls.printed, cls.files = make(cls.dir)
 
     def test_holds_what_a_learner_needs(self):
         for name in ["CMakeLists.txt", "CMakePresets.json", "README.md", "cmake/googletest.cmake",
-                     ".github/workflows/classroom.yml", "exercises/CMakeLists.txt",
+                     ".github/workflows/classroom.yml", ".devcontainer/devcontainer.json",
+                     "LESSON.md", "SETUP.md", "src/square_demo.cpp", "exercises/CMakeLists.txt",
                      "exercises/README.md", "exercises/parameter_kind.hpp"]:
             self.assertIn(name, self.files)
-        for exercise in EXERCISES:
-            config = json.loads((exercise / ".meta/config.json").read_text(encoding="utf-8"))
+        for exercise, config in exercises():
             files = config["files"]
             for name in files["solution"] + files["test"] + files.get("editor", []) + [
                     "README.md", "HINTS.md"]:
-                with self.subTest(exercise=exercise.name, file=name):
-                    self.assertIn(f"exercises/{exercise.name}/{name}", self.files)
+                with self.subTest(exercise=exercise, file=name):
+                    self.assertIn(f"exercises/{exercise}/{name}", self.files)
 
-    # Its pages lead nowhere that it does not hold: the lesson's own pages stay behind.
+    # Its pages lead nowhere that it does not hold, and its own README is not the lesson's.
     def test_its_links_resolve(self):
         checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
-                      self.dir, cwd=SOURCE)
+                      self.dir)
         self.assertEqual(checked.returncode, 0, checked.stdout)
+        for page in ("LESSON.md", "SETUP.md"):
+            with self.subTest(page=page):
+                self.assertNotIn("README.md", links(self.dir / page))
 
     def test_holds_no_example_nor_wrong_solution(self):
         left_in = [name for name in self.files
                    if "/.meta/" in f"/{name}" and not name.endswith("/.meta/config.json")]
         self.assertEqual(left_in, [])
-        for exercise in EXERCISES:
-            for solution in (exercise / ".meta").glob("*.cpp"):
-                text = solution.read_text(encoding="utf-8")
+        for exercise, _ in exercises():
+            for solution in (SOURCE / "exercises" / exercise / ".meta").glob("*.cpp"):
+                text = solution.read_bytes()
                 for name in self.files:
-                    with self.subTest(exercise=exercise.name, solution=solution.name, file=name):
-                        self.assertNotEqual((self.dir / name).read_bytes(), text.encode())
+                    with self.subTest(exercise=exercise, solution=solution.name, file=name):
+                        self.assertNotEqual((self.dir / name).read_bytes(), text)
 
-    def test_the_workflow_grades_each_exercise_once(self):
-        workflow = (self.dir / ".github/workflows/classroom.yml").read_text(encoding="utf-8")
-        graders = re.findall(r"\n *id: (\S+)\n *uses: classroom-resources/"
-                             r"autograding-command-grader@v1\n(?: .*\n)*? *command: (.*)\n",
-                             workflow)
-        commands = [command for _, command in graders]
-        self.assertEqual(commands, [f"ctest --preset exercises -R {exercise.name}"
-                                    for exercise in EXERCISES])
-        ids = [grader_id for grader_id, _ in graders]
-        runners = re.search(r"\n *runners: (.*)\n", workflow)
-        self.assertIsNotNone(runners, "the workflow has no reporter with runners")
-        self.assertEqual(runners.group(1).split(","), ids)
-        for grader_id in ids:
-            result = f"${{{{ steps.{grader_id}.outputs.result }}}}"
-            self.assertIn(f'{grader_id.upper()}_RESULTS: "{result}"', workflow)
+    # The tool prints what to protect: everything the grading builds or reads, but the
+    # learner's own files.
+    def test_protects_all_but_the_learners_files(self):
+        paths = self.printed.split("\n\n", 1)[1].split()
+        theirs = {f"exercises/{exercise}/{name}" for exercise, config in exercises()
+                  for name in config["files"]["solution"]}
+        self.assertEqual(theirs & set(paths), set())
+        self.assertIn(".github/**", paths)
+        for name in paths[1:]:
+            with self.subTest(path=name):
+                self.assertIn(name, self.files)
+        for name in self.files - theirs:
+            if name.endswith((".cpp", ".hpp", "CMakeLists.txt", ".cmake", ".json")) and not (
+                    name.startswith((".devcontainer/", "src/"))):
+                with self.subTest(unprotected=name):
+                    self.assertIn(name, paths)
+
+    def test_the_workflow_grades_each_score_once(self):
+        workflow = yaml.safe_load((self.dir / ".github/workflows/classroom.yml").read_text(
+            encoding="utf-8"))
+        # PyYAML reads the key on as YAML 1.1's true.
+        self.assertEqual(sorted(workflow[True]),
+                         ["push", "repository_dispatch", "workflow_dispatch"])
+        (job,) = workflow["jobs"].values()
+        steps = job["steps"]
+        graders = [step for step in steps
+                   if step.get("uses", "").endswith("/autograding-command-grader@v1")]
+        self.assertEqual([step["with"]["command"] for step in graders],
+                         [f"ctest --preset exercises -R '^{exercise}[.]{score}$'"
+                          for exercise, _ in exercises() for score in ("results", "kinds")])
+        for step in graders:
+            with self.subTest(step=step["name"]):
+                self.assertRegex(step["id"], r"^[A-Za-z][A-Za-z0-9]*$")
+                self.assertNotIn("setup-command", step["with"])
+        # The configure is a step of its own, before the first grader.
+        configure = [index for index, step in enumerate(steps)
+                     if step.get("run") == "cmake --preset exercises"]
+        self.assertEqual(len(configure), 1)
+        self.assertLess(configure[0], steps.index(graders[0]))
+
+    def test_the_dev_container_installs_the_learners_packages(self):
+        container = json.loads((self.dir / ".devcontainer/devcontainer.json").read_text(
+            encoding="utf-8"))
+        learner = re.search(r"^learner:(.*)$", (SOURCE / ".ci/packages").read_text(
+            encoding="utf-8"), re.MULTILINE).group(1).split()
+        command = container["postCreateCommand"]
+        self.assertEqual(command.split("install -y ")[1].split(), learner)
+        self.assertNotIn(".ci/", command)
+
+    # The exercises' list is the exercises' folders, in their order.
+    def test_the_exercises_list_follows_their_configs(self):
+        first = ordered_lists(self.dir / "exercises" / "README.md")[0]
+        self.assertEqual([link.split("/")[0] for link in links_in(first)],
+                         [exercise for exercise, _ in exercises()])
 
     def test_each_stub_builds_and_fails_its_tests(self):
         configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
                          cwd=self.dir)
         self.assertEqual(configured.returncode, 0, configured.stdout)
-        for exercise in EXERCISES:
-            with self.subTest(exercise=exercise.name):
-                tested = run(options.ctest, "--preset", "exercises", "-R", exercise.name,
+        for exercise, _ in exercises():
+            with self.subTest(exercise=exercise):
+                tested = run(options.ctest, "--preset", "exercises", "-R", exercise,
                              cwd=self.dir)
                 self.assertNotEqual(tested.returncode, 0, tested.stdout)
-                self.assertRegex(tested.stdout, rf"{exercise.name}\.build \.+ +Passed")
+                self.assertRegex(tested.stdout, rf"{exercise}\.build \.+ +Passed")
                 self.assertRegex(tested.stdout, r"receives\s+(its|both)\s[^[]*See\s+HINTS\.md")
+
+
+class LessonLinked(unittest.TestCase):
+    """Made with --lesson: the lesson's pages stay out, and the links to them lead to the
+    lesson's own repository."""
+
+    def test_links_lead_to_the_lessons_repository(self):
+        target = options.dir / "lesson-linked"
+        _, files = make(target, "--lesson", LESSON_URL + "/")
+        self.assertNotIn("LESSON.md", files)
+        self.assertNotIn("SETUP.md", files)
+        led = {link for name in files if name.endswith(".md") for link in links(target / name)
+               if link.startswith(LESSON_URL)}
+        self.assertIn(f"{LESSON_URL}/blob/HEAD/LESSON.md", led)
+        self.assertIn(f"{LESSON_URL}/blob/HEAD/SETUP.md", led)
+        checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
+                      target)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+
+
+class Refusals(unittest.TestCase):
+    def test_help_and_a_folder_not_empty(self):
+        helped = run(sys.executable, TOOL, "--help")
+        self.assertEqual(helped.returncode, 0, helped.stdout)
+        self.assertIn("TEACHING.md", helped.stdout)
+        folder = options.dir / "not-empty"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "kept.txt").write_text("kept\n", encoding="utf-8")
+        refused = run(sys.executable, TOOL, folder)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("not an empty folder", refused.stdout)
+        self.assertEqual([path.name for path in folder.iterdir()], ["kept.txt"])
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--dir", type=Path, required=True, help="where to write the repository")
+    parser.add_argument("--dir", type=Path, required=True, help="where to write the repositories")
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--ctest", default="ctest")
     parser.add_argument("--configure-arg", action="append", default=[],

@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Grades the learners' repository that tools/make-classroom-template writes as GitHub Classroom
+does: the steps of its workflow in their order, as the forge runs them, each graded command as
+the grader runs it (through sh -c, with only PATH, HOME and FORCE_COLOR=true set, its points
+for status 0), and the reporter's sum. One case a run:
+
+  stubs         the untouched stubs: 0 points
+  examples      each exercise's example: full marks, and no verdicts step
+  mix           one exercise that does not compile, one with the right results and the wrong
+                kind of parameter (a wrong solution that says it fails the kinds score alone),
+                the rest solved: what the learners' README's table of the two scores says of each, and
+                the verdicts step fails and shows each failure
+  no-googletest the examples, with no GoogleTest to be had: the configure fails in sight, and
+                nothing is graded
+
+    classroom_grading_test.py --dir DIR [--configure-arg -DNAME=VALUE ...] CASE
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+from learners_repository import SOURCE, MarkdownIt, exercises, make, yaml
+
+GRADER = "classroom-resources/autograding-command-grader@v1"
+REPORTER = "classroom-resources/autograding-grading-reporter@v1"
+# The environment that the grader gives its commands, whatever the runner's.
+GRADER_ENV = ("PATH", "HOME")
+GRADER_FIXED = {"FORCE_COLOR": "true"}
+# The mix's exercise with the right results and the wrong kind: a reference to const, where a
+# copy is the right choice.
+RIGHT_RESULTS_WRONG_KIND = ("3-square-of", "wrong-reference-to-const.cpp")
+# What a wrong solution says, at its top, that a score's test says of it: a line each score
+# that it fails.
+SAYS = re.compile(r"^// The (results|kinds) test says: (.*)$", re.MULTILINE)
+# Where the learners read what each kind of file earns.
+SCORES_TABLE = ("README.md", "Your scores, and why one failed")
+options = argparse.Namespace()
+
+
+def fresh(case):
+    """A fresh learners' repository for the case, with GoogleTest's settings of this build."""
+    repository = options.dir / case
+    make(repository)
+    settings = dict(arg[2:].split("=", 1) for arg in options.configure_arg)
+    if settings:
+        cache_variables(repository, settings)
+    return repository
+
+
+def cache_variables(repository, settings):
+    """Sets cache variables in the repository's configure preset, where the workflow's
+    configure, which names the preset alone, takes them."""
+    path = repository / "CMakePresets.json"
+    presets = json.loads(path.read_text(encoding="utf-8"))
+    for preset in presets["configurePresets"]:
+        if preset["name"] == "exercises":
+            preset.setdefault("cacheVariables", {}).update(settings)
+    path.write_text(json.dumps(presets, indent=2), encoding="utf-8")
+
+
+def solve(repository, exercise, config, source):
+    """Puts source (a file, or a text) in the place of the exercise's file."""
+    text = source if isinstance(source, str) else source.read_text(encoding="utf-8")
+    (repository / "exercises" / exercise / config["files"]["solution"][0]).write_text(
+        text, encoding="utf-8")
+
+
+def example(exercise, config):
+    return SOURCE / "exercises" / exercise / config["files"]["example"][0]
+
+
+def right_results_wrong_kind():
+    """The mix's wrong solution with the right results and the wrong kind of parameter: its
+    exercise, its file, and what the kinds test says of it, which must be all that its file says
+    a test says."""
+    exercise, name = RIGHT_RESULTS_WRONG_KIND
+    wrong = SOURCE / "exercises" / exercise / ".meta" / name
+    says = dict(SAYS.findall(wrong.read_text(encoding="utf-8")))
+    if list(says) != ["kinds"]:
+        raise AssertionError(f"{wrong} does not say that it fails the kinds score alone")
+    return exercise, wrong, says["kinds"]
+
+
+class Run:
+    """The workflow's one job, run step by step in the repository: what each step did, and the
+    graders' results."""
+
+    def __init__(self, repository):
+        self.repository = repository
+        workflow = yaml.safe_load((repository / ".github/workflows/classroom.yml").read_text(
+            encoding="utf-8"))
+        (self.job,) = workflow["jobs"].values()
+        self.outcomes, self.by_name, self.logs, self.results = {}, {}, {}, {}
+        self.failed = False
+        for number, step in enumerate(self.job["steps"]):
+            name = step.get("name", f"step {number}")
+            if not self.condition(step.get("if", "success()")):
+                outcome, log = "skipped", ""
+            elif "run" in step:
+                done = subprocess.run(["bash", "--noprofile", "--norc", "-eo", "pipefail", "-c",
+                                       step["run"]], cwd=repository, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, text=True, timeout=1800,
+                                      check=False)
+                outcome, log = ("success" if done.returncode == 0 else "failure"), done.stdout
+            elif step["uses"].startswith("actions/checkout@"):
+                outcome, log = "success", ""  # the repository is there
+            elif step["uses"] == GRADER:
+                outcome, log = self.grade(step)
+            elif step["uses"] == REPORTER:
+                outcome, log = self.report(step)
+            else:
+                raise AssertionError(f"the proof does not know how to run the step {name}")
+            if "id" in step:
+                self.outcomes[step["id"]] = outcome
+            self.by_name[name], self.logs[name] = outcome, log
+            self.failed = self.failed or outcome == "failure"
+            print(f"--- {name}: {outcome}\n{log}", end="" if log.endswith("\n") else "\n")
+
+    def condition(self, expression):
+        """An if: of the forms the workflow uses, as the forge reads it: terms joined by &&,
+        with success() implied where no term asks for the job's status."""
+        value, status = True, False
+        for term in (part.strip() for part in expression.split("&&")):
+            compared = re.fullmatch(r"steps\.(\w+)\.outcome (==|!=) '(\w+)'", term)
+            if term in ("success()", "failure()", "always()"):
+                status = True
+                value = value and {"success()": not self.failed, "failure()": self.failed,
+                                   "always()": True}[term]
+            elif compared:
+                equal = self.outcomes.get(compared.group(1)) == compared.group(3)
+                value = value and equal == (compared.group(2) == "==")
+            elif re.fullmatch(r"github\.actor != '[^']*\[bot\]'", term):
+                pass  # a learner's push
+            else:
+                raise AssertionError(f"the proof cannot read the condition {expression!r}")
+        return value and (status or not self.failed)
+
+    def grade(self, step):
+        """As the grader: each command through sh -c, in the grader's environment, status 0
+        for the points; its step always succeeds."""
+        given = step["with"]
+        environment = {name: os.environ[name] for name in GRADER_ENV if name in os.environ}
+        environment.update(GRADER_FIXED)
+        log, status = "", 0
+        for command in (given.get("setup-command"), given["command"]):
+            if command is None or status != 0:
+                continue
+            try:
+                done = subprocess.run(["sh", "-c", command], cwd=self.repository,
+                                      env=environment, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, text=True,
+                                      timeout=60 * int(given.get("timeout", 10)), check=False)
+                log, status = log + done.stdout, done.returncode
+            except subprocess.TimeoutExpired:
+                log, status = log + "timed out\n", None
+        points = int(given["max-score"])
+        self.results[step["id"]] = (given["test-name"], points if status == 0 else 0, points)
+        return "success", log
+
+    def report(self, step):
+        """As the reporter: each runner's test and points, then the sum; it fails when any
+        test did. What it reads must be each grader's result."""
+        runners = step["with"]["runners"].split(",")
+        if runners != list(self.results):
+            raise AssertionError(f"the reporter's runners {runners} are not the graders "
+                                 f"{list(self.results)}")
+        for runner in runners:
+            wanted = f"${{{{ steps.{runner}.outputs.result }}}}"
+            if step.get("env", {}).get(f"{runner.upper()}_RESULTS") != wanted:
+                raise AssertionError(f"the reporter does not read {runner}'s result as "
+                                     f"{runner.upper()}_RESULTS: {wanted}")
+        lines = [f"{'pass' if score == points else 'FAIL'} {name}: {score}/{points}"
+                 for name, score, points in self.results.values()]
+        lines.append(f"Points {self.points()}/{self.max_points()}")
+        passed = all(score == points for _, score, points in self.results.values())
+        return ("success" if passed else "failure"), "\n".join(lines) + "\n"
+
+    def points(self):
+        return sum(score for _, score, _ in self.results.values())
+
+    def max_points(self):
+        return sum(points for _, _, points in self.results.values())
+
+    def score(self, exercise, kind):
+        """The points of <exercise>.<kind>, and its maximum."""
+        (found,) = [(score, points) for name, score, points in self.results.values()
+                    if name.startswith(f"{exercise}.{kind}:")]
+        return found
+
+    def step(self, name):
+        """The outcome of the step called name."""
+        return self.by_name[name]
+
+    def verdicts(self):
+        """The outcome and the output of the one step after the reporter."""
+        names = [step.get("name") for step in self.job["steps"]]
+        (reporter,) = [index for index, step in enumerate(self.job["steps"])
+                       if step.get("uses") == REPORTER]
+        (after,) = names[reporter + 1:]
+        return self.by_name[after], self.logs[after]
+
+
+def scores_table(repository):
+    """The learners' README's table of what each kind of file earns: its first column, then
+    whether each score passes ("passes" or "fails"), by the score's name."""
+    page, section = SCORES_TABLE
+    tokens = MarkdownIt().enable("table").parse((repository / page).read_text(encoding="utf-8"))
+    rows, row, in_section, heading = [], None, False, False
+    for token in tokens:
+        if token.type == "heading_open":
+            heading = True
+        elif token.type == "inline" and heading:
+            in_section, heading = token.content == section, False
+        elif in_section and token.type == "tr_open":
+            row = []
+        elif in_section and token.type == "inline" and row is not None:
+            row.append(token.content.strip("` "))
+        elif in_section and token.type == "tr_close":
+            rows.append(row)
+            row = None
+    if not rows:
+        raise AssertionError(f"{page}, section {section}: no table of the scores")
+    header, *body = rows
+    return {cells[0]: dict(zip(header[1:], cells[1:])) for cells in body}
+
+
+class Graded(unittest.TestCase):
+    def expect(self, run, table, cases):
+        """Each exercise's two scores as the table's row for its case says."""
+        for exercise, _ in exercises():
+            for kind in ("results", "kinds"):
+                with self.subTest(exercise=exercise, score=kind, case=cases[exercise]):
+                    said = table[cases[exercise]][f".{kind}"]
+                    self.assertIn(said, ("passes", "fails"))
+                    score, points = run.score(exercise, kind)
+                    self.assertEqual(score, points if said == "passes" else 0)
+
+    def test_stubs(self):
+        repository = fresh("stubs")
+        run = Run(repository)
+        self.expect(run, scores_table(repository),
+                    {exercise: "the stub, untouched" for exercise, _ in exercises()})
+        self.assertEqual(run.points(), 0)
+        self.verdicts(run)
+
+    def test_examples(self):
+        repository = fresh("examples")
+        for exercise, config in exercises():
+            solve(repository, exercise, config, example(exercise, config))
+        run = Run(repository)
+        self.expect(run, scores_table(repository),
+                    {exercise: "solved" for exercise, _ in exercises()})
+        self.assertEqual(run.points(), run.max_points())
+        self.assertEqual(run.verdicts(), ("skipped", ""))
+
+    def test_mix(self):
+        repository = fresh("mix")
+        (broken, broken_config), *_ = exercises()
+        wrong_kind, wrong_file, says = right_results_wrong_kind()
+        cases = {}
+        for exercise, config in exercises():
+            if exercise == broken:
+                # The example, and then a declaration with no semicolon.
+                text = example(exercise, config).read_text(encoding="utf-8")
+                solve(repository, exercise, config, text + "\nint noSemicolon = 0\n")
+                cases[exercise] = "does not compile"
+            elif exercise == wrong_kind:
+                solve(repository, exercise, config, wrong_file)
+                cases[exercise] = "right results, wrong kind of parameter"
+            else:
+                solve(repository, exercise, config, example(exercise, config))
+                cases[exercise] = "solved"
+        run = Run(repository)
+        self.expect(run, scores_table(repository), cases)
+        self.assertLess(0, run.points())
+        self.assertLess(run.points(), run.max_points())
+
+        # The verdicts: the broken file's compiler error, and what the kinds test says of the
+        # wrong solution, as its file gives it.
+        log = self.verdicts(run)
+        solution = broken_config["files"]["solution"][0]
+        self.assertShows(log, rf"{re.escape(solution)}:[0-9]+:([0-9]+:)? error: ")
+        self.assertShows(log, r"[ \n]+".join(map(re.escape, says.split())))
+
+    def test_no_googletest(self):
+        repository = fresh("no-googletest")
+        for exercise, config in exercises():
+            solve(repository, exercise, config, example(exercise, config))
+        cache_variables(repository, {"CMAKE_DISABLE_FIND_PACKAGE_GTest": "ON",
+                                     "FETCHCONTENT_FULLY_DISCONNECTED": "ON",
+                                     "FETCHCONTENT_SOURCE_DIR_GOOGLETEST": ""})
+        run = Run(repository)
+        configure = [step["name"] for step in run.job["steps"] if "run" in step][0]
+        self.assertEqual(run.step(configure), "failure")
+        self.assertIn("GoogleTest", run.logs[configure])
+        self.assertEqual(run.results, {}, "a grader ran after the configure failed")
+        self.assertEqual(run.verdicts(), ("skipped", ""))
+
+    def verdicts(self, run):
+        """The verdicts step's output, once it has failed and shown, among CTest's failed tests,
+        exactly the scores that earned nothing (beside the builds, and any other test that is
+        not a score)."""
+        outcome, log = run.verdicts()
+        self.assertEqual(outcome, "failure", log[-3000:])
+        failed = re.findall(r"^\s*[0-9]+ - (\S+) \(", log.split("tests FAILED:")[-1],
+                            re.MULTILINE)
+        self.assertEqual(sorted(name for name in failed if name.endswith((".results", ".kinds"))),
+                         sorted(name.split(":")[0] for name, score, _ in run.results.values()
+                                if score == 0), log[-3000:])
+        return log
+
+    def assertShows(self, log, pattern):
+        if not re.search(pattern, log):
+            self.fail(f"{pattern} is not in the verdicts step's output, which ends:\n"
+                      f"{log[-3000:]}")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--dir", type=Path, required=True, help="where to write the repositories")
+    parser.add_argument("--configure-arg", action="append", default=[],
+                        help="a -DNAME=VALUE for the repository's configure (GoogleTest's)")
+    parser.add_argument("case", choices=["stubs", "examples", "mix", "no-googletest"])
+    parser.parse_args(namespace=options)
+    unittest.main(argv=[sys.argv[0], f"Graded.test_{options.case.replace('-', '_')}"])
