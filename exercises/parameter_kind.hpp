@@ -268,6 +268,15 @@ inline std::string verdict(const std::string &whatHappened, const std::string &l
     return whatHappened + (lookAt.empty() ? " " : "\n" + lookAt + ". ") + "See HINTS.md.";
 }
 
+// Why the tests' call of the function, as the task writes it (`call`, as "doubleInPlace(number),
+// for a std::int32_t variable number"), does not compile. The learner's file does, on its own:
+// the build passed, so the verdict says so, and that the fault is how the function receives.
+inline std::string callDoesNotCompile(const std::string &call, const char *name, const Found &found)
+{
+    return verdict("Your file compiles, but the tests' call " + call +
+                   ", would not: " + howItReceives(name, found) + ".");
+}
+
 // What a call of the learner's function gave: what it returned, where that converts to Result
 // (Nothing, where the tests need no value).
 struct Nothing {};

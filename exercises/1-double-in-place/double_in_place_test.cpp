@@ -59,9 +59,8 @@ TEST(Results, DoublesEachOfSeveralVariables)
 TEST(Results, CanBeCalledOnAVariable)
 {
     if (!probe.onAVariable.builds) {
-        FAIL() << exercise::verdict(
-            "doubleInPlace(number), for a std::int32_t variable number, does not build: " +
-            exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile(
+            "doubleInPlace(number), for a std::int32_t variable number", name, probe.found);
     }
 }
 
@@ -119,9 +118,9 @@ TEST(Kinds, ReceivesTheCallersVariable)
     const std::string how = exercise::howItReceives(name, found);
     const std::string_view kind = found.kinds[0];
     if (kind == exercise::copy) {
-        FAIL() << exercise::verdict(how + ": it doubles its own copy, which is gone when it "
-                                          "returns, and the caller's variable is left as it "
-                                          "was.");
+        FAIL() << exercise::verdict(how + ": a variable of its own, gone when it returns, so "
+                                          "nothing it does to it reaches the caller's "
+                                          "variable.");
     }
     if (kind == exercise::referenceToConst) {
         std::int32_t number = 3;

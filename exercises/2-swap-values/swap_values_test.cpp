@@ -77,9 +77,8 @@ TEST(Results, SwapsEachOfSeveralPairs)
 TEST(Results, CanBeCalledOnTwoVariables)
 {
     if (!probe.onTwoVariables.builds) {
-        FAIL() << exercise::verdict(
-            "swapValues(a, b), for two std::int32_t variables a and b, does not build: " +
-            exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile(
+            "swapValues(a, b), for two std::int32_t variables a and b", name, probe.found);
     }
 }
 
@@ -131,8 +130,8 @@ TEST(Results, LeavesAVariableSwappedWithItselfAsItWas)
 std::string whyNot(std::string_view kind, bool changed)
 {
     if (kind == exercise::copy) {
-        return "through a copy, swapValues changes only its own variable, which is gone when it "
-               "returns";
+        return "through a copy, swapValues can change only its own variable, which is gone when "
+               "it returns";
     }
     if (kind == exercise::referenceToConst) {
         return changed ? "a reference to const promises to leave the caller's variable as it "

@@ -52,9 +52,8 @@ std::string gave(const exercise::Called<std::int64_t> &returned)
 TEST(Results, CanBeCalledOnAVariable)
 {
     if (!probe.onAVariable.builds) {
-        FAIL() << exercise::verdict(
-            "squareOf(number), for a std::int32_t variable number, does not build: " +
-            exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile(
+            "squareOf(number), for a std::int32_t variable number", name, probe.found);
     }
 }
 
@@ -119,8 +118,9 @@ TEST(Kinds, ChoosesHowToReceiveACheapValue)
     if (kind == exercise::referenceToConst) {
         FAIL() << exercise::verdict(how + ", which saves nothing: a reference is usually "
                                           "passed as an address, no smaller than a "
-                                          "std::int32_t, and costs a read through it at each "
-                                          "use, and the caller's variable may change under it "
+                                          "std::int32_t, and each use of the parameter reads "
+                                          "through it. A copy costs no more, and is squareOf's "
+                                          "own: nothing else can change it while squareOf runs "
                                           "(C++ Core Guidelines, F.16).");
     }
     if (kind == exercise::referenceToNonConst) {

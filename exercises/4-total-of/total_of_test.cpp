@@ -101,8 +101,8 @@ constexpr std::size_t aDaysBytes = sizeof(std::int32_t) * 86400;
 TEST(Results, CanBeCalledOnReadings)
 {
     if (!probe.onReadings.builds) {
-        FAIL() << exercise::verdict("totalOf(readings), for Readings readings, does not build: " +
-                                    exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile("totalOf(readings), for Readings readings", name,
+                                               probe.found);
     }
 }
 
@@ -200,14 +200,10 @@ TEST(Kinds, ReceivesTheReadingsWithoutCopyingThem)
     }
     const std::string how = exercise::howItReceives(name, found);
     const std::string_view kind = found.kinds[0];
+    // Said of the kind, without a call: what the body does (an overflow, say) is for Results.
     if (kind == exercise::copy) {
-        Readings readings(aDay());
-        const int before = Readings::copiesMade();
-        probe.onReadings(readings);
-        const int copies = Readings::copiesMade() - before;
-        FAIL() << exercise::verdict(how + ": totalOf(readings) made " + std::to_string(copies) +
-                                    (copies == 1 ? " copy" : " copies") +
-                                    " of all 86400 readings, only to read them.");
+        FAIL() << exercise::verdict(how + ": each call copies all the readings, 86400 "
+                                          "numbers for a day's, only to read them.");
     }
     if (kind == exercise::referenceToNonConst) {
         FAIL() << exercise::verdict(how + ": totalOf cannot be given const readings, nor "

@@ -16,17 +16,18 @@ namespace exercise {
 struct Probe {
     Found found;
     // const Range range = rangeOf(readings), as the task asks; and, the other way,
-    // rangeOf(readings, lowest, highest), where rangeOf sets two variables of the caller's.
-    Caller<Range, const std::vector<std::int32_t> &> onReadings;
-    Caller<Nothing, const std::vector<std::int32_t> &, std::int32_t &, std::int32_t &>
-        withOutParameters;
+    // rangeOf(readings, lowest, highest), where rangeOf sets two variables of the caller's. Both
+    // on readings that the caller may change, as the task's are: whether rangeOf could also be
+    // given const readings is how it receives them, which the kinds score judges, as in
+    // exercises 3 and 4.
+    Caller<Range, std::vector<std::int32_t> &> onReadings;
+    Caller<Nothing, std::vector<std::int32_t> &, std::int32_t &, std::int32_t &> withOutParameters;
 
     template <typename Named, typename Call>
     Probe(const Named &named, const Call &call)
-        : found(find(named)), onReadings(caller<Range, const std::vector<std::int32_t> &>(call)),
+        : found(find(named)), onReadings(caller<Range, std::vector<std::int32_t> &>(call)),
           withOutParameters(
-              caller<Nothing, const std::vector<std::int32_t> &, std::int32_t &, std::int32_t &>(
-                  call))
+              caller<Nothing, std::vector<std::int32_t> &, std::int32_t &, std::int32_t &>(call))
     {
     }
 };

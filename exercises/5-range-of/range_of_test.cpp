@@ -41,6 +41,26 @@ std::vector<std::int32_t> aDay()
     return values;
 }
 
+// What rangeOf gave for the readings, in whichever way it gives it, and the call as a verdict
+// says it; nothing called where neither way builds (CanBeCalledOnReadings says why).
+struct Given {
+    bool called = false;
+    Range range{0, 0};
+    std::string call;
+};
+Given rangeOfThe(std::vector<std::int32_t> &readings)
+{
+    Given given;
+    if (probe.onReadings.returnsResult) {
+        given = {true, probe.onReadings(readings).value, "rangeOf(readings)"};
+    } else if (probe.withOutParameters.builds) {
+        given = {true, Range{0, 0},
+                 "rangeOf(readings, lowest, highest), lowest and highest 0 before the call,"};
+        probe.withOutParameters(readings, given.range.lowest, given.range.highest);
+    }
+    return given;
+}
+
 // Where neither rangeOf(readings) nor rangeOf(readings, lowest, highest) builds, or the first
 // returns something other than a Range, the other tests of Results pass it by, and this one says
 // why.
@@ -52,9 +72,8 @@ TEST(Results, CanBeCalledOnReadings)
                                     "name.");
     }
     if (!probe.onReadings.builds && !probe.withOutParameters.builds) {
-        FAIL() << exercise::verdict("rangeOf(readings), for a std::vector<std::int32_t> readings, "
-                                    "does not build: " +
-                                    exercise::howItReceives(name, probe.found) + ".");
+        FAIL() << exercise::callDoesNotCompile(
+            "rangeOf(readings), for a std::vector<std::int32_t> readings", name, probe.found);
     }
 }
 
@@ -69,32 +88,51 @@ TEST(Results, FindsTheLowestAndTheHighest)
     };
     // Readings all above 0, and all below it, catch a lowest or a highest that starts at 0.
     const std::vector<Case> cases{
-        {"5, -3, 4", {5, -3, 4}, {-3, 5}},
-        {"7", {7}, {7, 7}},
-        {"10, 20, 30", {10, 20, 30}, {10, 30}},
-        {"-5, -9, -1", {-5, -9, -1}, {-9, -1}},
-        {"3, 2, 1", {3, 2, 1}, {1, 3}},
-        {"the lowest and the highest std::int32_t", {highest, lowest}, {lowest, highest}},
-        {"1, 2, ..., 86400", aDay(), {1, 86400}}};
+        {"the readings 5, -3, 4", {5, -3, 4}, {-3, 5}},
+        {"the one reading 7", {7}, {7, 7}},
+        {"the readings 10, 20, 30", {10, 20, 30}, {10, 30}},
+        {"the readings -5, -9, -1", {-5, -9, -1}, {-9, -1}},
+        {"the readings 3, 2, 1", {3, 2, 1}, {1, 3}},
+        {"the readings 2147483647, -2147483648", {highest, lowest}, {lowest, highest}},
+        {"the readings 1, 2, ..., 86400", aDay(), {1, 86400}}};
     for (const auto &[description, values, range] : cases) {
-        Range found{0, 0};
-        std::string call = "rangeOf(readings)";
-        if (probe.onReadings.returnsResult) {
-            found = probe.onReadings(values).value;
-        } else if (probe.withOutParameters.builds) {
-            probe.withOutParameters(values, found.lowest, found.highest);
-            call = "rangeOf(readings, lowest, highest), lowest and highest 0 before the call,";
-        } else {
+        std::vector<std::int32_t> readings = values;
+        const Given given = rangeOfThe(readings);
+        if (!given.called) {
             return; // CanBeCalledOnReadings says why
         }
-        if (found.lowest != range.lowest || found.highest != range.highest) {
-            FAIL() << exercise::verdict(call + " with the readings " + description +
-                                            " gave the lowest " + std::to_string(found.lowest) +
-                                            " and the highest " + std::to_string(found.highest) +
-                                            ", not " + std::to_string(range.lowest) + " and " +
-                                            std::to_string(range.highest) + ".",
-                                        exercise::body(name));
+        if (given.range.lowest != range.lowest || given.range.highest != range.highest) {
+            FAIL() << exercise::verdict(
+                given.call + " with " + description + " gave the lowest " +
+                    std::to_string(given.range.lowest) + " and the highest " +
+                    std::to_string(given.range.highest) + ", not " + std::to_string(range.lowest) +
+                    " and " + std::to_string(range.highest) + ".",
+                exercise::body(name));
         }
+    }
+}
+
+// "5, -3, 4", or "nothing".
+std::string listed(const std::vector<std::int32_t> &values)
+{
+    std::string text;
+    for (const std::int32_t value : values) {
+        text += (text.empty() ? "" : ", ") + std::to_string(value);
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+TEST(Results, LeavesTheReadingsAsTheyWere)
+{
+    const std::vector<std::int32_t> before{5, -3, 4};
+    std::vector<std::int32_t> readings = before;
+    const Given given = rangeOfThe(readings);
+    if (given.called && readings != before) {
+        FAIL() << exercise::verdict(
+            "After " + given.call + " with the readings 5, -3, 4, the readings hold " +
+                listed(readings) +
+                ": a function that only reads them must leave them as they were.",
+            exercise::kindsOrBody(name, probe.found, rightWay()));
     }
 }
 

@@ -4,7 +4,8 @@ the learners' repository that tools/make-classroom-template writes: each exercis
 broken as a beginner breaks it (a semicolon missing, a parenthesis or a brace left open), and
 the exercise's command, `ctest --preset exercises -R <exercise>`, must show the compiler's first
 error, naming the learner's file, within the last 23 rows of an 80-column screen, however long
-the compiler's output. A warning must show on every try, not only on the one that compiled."""
+the compiler's output, and the notes on that file that the compiler gives right after it. A
+warning must show on every try, not only on the one that compiled."""
 
 import argparse
 import json
@@ -45,6 +46,30 @@ AT = r"(:\d+:\d+|\(\d+,\d+\)):"
 def file_named(path):
     """A pattern for the path as a compiler prints it, with / or with Windows' \\."""
     return "[/\\\\]".join(re.escape(part) for part in path.split("/"))
+
+
+def said_of(path, kind):
+    """A compiler's line of that kind ("error", "note") on the file, wherever the path starts:
+    its first group is the line from the file's path on."""
+    return re.compile(rf"^(?:.*[/\\\\])?({file_named(path)}{AT} {kind}\b.*)$")
+
+
+def notes_after_the_first_error(text, path):
+    """The notes on the file that the compiler gives right after its first error there, such as
+    GCC's and Clang's "note: to match this '{'", which says where a brace left open was opened:
+    each from the file's path on, as the last screen shows it."""
+    error, note = said_of(path, "(?:fatal )?error"), said_of(path, "note")
+    lines = text.split("\n")
+    start = next((number for number, line in enumerate(lines) if error.match(line)), len(lines))
+    notes = []
+    for line in lines[start + 1:]:
+        if line.startswith(" "):
+            continue  # the code that the compiler shows
+        found = note.match(line)
+        if not found:
+            break
+        notes.append(found.group(1))
+    return notes
 
 
 def without_last(text, character):
@@ -104,9 +129,13 @@ class LearnersFile(unittest.TestCase):
                     first = re.search(rf"^{file_named(solution)}{AT} (fatal )?error\b.*$",
                                       tested.stdout, re.MULTILINE)
                     self.assertIsNotNone(first, f"no error names {solution}:\n{tested.stdout}")
-                    self.assertIn(first.group(0), last_rows(tested.stdout),
+                    shown = last_rows(tested.stdout)
+                    self.assertIn(first.group(0), shown,
                                   f"the first error is not in the last {ROWS} rows:\n"
                                   f"{tested.stdout}")
+                    for note in notes_after_the_first_error(tested.stdout, solution):
+                        self.assertIn(note, shown, f"the first error's note is not in the last "
+                                                   f"{ROWS} rows:\n{tested.stdout}")
 
     def test_a_warning_shows_on_every_try(self):
         cache = (self.dir / "build" / "exercises" / "CMakeCache.txt").read_text(encoding="utf-8")

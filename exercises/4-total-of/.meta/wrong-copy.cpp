@@ -1,6 +1,6 @@
 // Wrong: totalOf returns the right totals, but receives a copy of the readings, all of them
 // copied for each call only to be read.
-// The kinds test says: made 1 copy of all 86400 readings
+// The kinds test says: copies all the readings
 #include <cstdint>
 
 #include "readings.hpp"
