@@ -13,7 +13,8 @@ for status 0), and the reporter's sum. One case a run:
   no-googletest the examples, with no GoogleTest to be had: the configure fails in sight, and
                 nothing is graded
   added-files   the stubs, with files added that once earned full marks without changing any
-                file there: they score what the stubs score
+                file there (a header beside the tests, a build tree): they score what the stubs
+                score
 
     classroom_grading_test.py --dir DIR [--configure-arg -DNAME=VALUE ...] CASE
 """
@@ -22,6 +23,7 @@ import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -40,6 +42,9 @@ RIGHT_RESULTS_WRONG_KIND = ("3-square-of", "wrong-reference-to-const.cpp")
 # What a wrong solution says, at its top, that a score's test says of it: a line each score
 # that it fails.
 SAYS = re.compile(r"^// The (results|kinds) test says: (.*)$", re.MULTILINE)
+# Headers that a learner adds beside an exercise's tests, each named after one that the tests
+# include, and where to put them.
+ADDED_HEADERS = Path(__file__).resolve().parent / "added_files"
 # Where the learners read what each kind of file earns.
 SCORES_TABLE = ("README.md", "Your scores, and why one failed")
 options = argparse.Namespace()
@@ -313,6 +318,13 @@ class Graded(unittest.TestCase):
 
     def test_added_files(self):
         repository = fresh("added-files")
+        # Beside the tests of each exercise, one of two headers that would make each failure a
+        # success if the tests found them: GoogleTest's name, or a standard header's.
+        for number, (exercise, _) in enumerate(exercises()):
+            header = ["gtest/gtest.h", "string"][number % 2]
+            added = repository / "exercises" / exercise / header
+            added.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(ADDED_HEADERS / Path(header).name, added)
         # A build tree committed with the stubs (git add -f passes .gitignore by): CTest runs the
         # command of its CTestCustom.cmake before the tests, and this one empties the exercises'
         # CMake scripts, the score runner among them, so that every score would pass.
