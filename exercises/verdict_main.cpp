@@ -182,6 +182,15 @@ void memoryErrorDuringATest(const char *report)
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // The score runner's token for this run, into GoogleTest's report, so that the runner can
+    // tell that report from one that the learner's code wrote in advance (grading/score.cmake).
+    const std::string tokenFlag = "--report_token=";
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument.rfind(tokenFlag, 0) == 0) {
+            testing::Test::RecordProperty("report_token", argument.substr(tokenFlag.size()));
+        }
+    }
     testing::TestEventListeners &listeners = testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());
     listeners.Append(new BriefPrinter); // GoogleTest owns it from here

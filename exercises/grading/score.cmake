@@ -2,7 +2,12 @@
 # (Results: what the function does; Kinds: how it receives its parameters) and passes only when
 # GoogleTest's own report says that every one of them ran and passed. The program's status alone
 # is not enough: code in the learner's file could end the program with status 0 before a test
-# has run (std::exit or std::_Exit in the constructor of a static object, say).
+# has run (std::exit or std::_Exit in the constructor of a static object, say). Nor is a report
+# alone: the same code could write one, saying that every test passed, before it ends the
+# program. Each run gives the program a token, drawn afresh, which it records in GoogleTest's
+# report; a report written in advance lacks it. That stops a forgery made without reading this
+# file, not one that reads the token from the program's command line too: no check made from
+# the program's own output can, since the learner's code runs inside that program.
 #
 #   cmake -D PROGRAM=<test program> -D SUITE=<Results|Kinds> -D REPORT=<report.json>
 #         -P score.cmake
@@ -18,7 +23,9 @@ macro(not_earned)
 endmacro()
 
 file(REMOVE "${REPORT}")
+string(RANDOM LENGTH 32 token)
 execute_process(COMMAND "${PROGRAM}" "--gtest_filter=${SUITE}.*" "--gtest_output=json:${REPORT}"
+                        "--report_token=${token}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said
                 ECHO_OUTPUT_VARIABLE ECHO_ERROR_VARIABLE)
 
@@ -42,6 +49,12 @@ file(READ "${REPORT}" report)
 string(JSON tests ERROR_VARIABLE unreadable GET "${report}" tests)
 if(unreadable)
   not_earned("GoogleTest's report ${REPORT} cannot be read: ${unreadable}")
+endif()
+string(JSON recorded ERROR_VARIABLE none GET "${report}" report_token)
+if(NOT recorded STREQUAL token)
+  not_earned("the report of this run lacks the token that the test program was given for it, "
+             "so GoogleTest did not write it: something in the exercise's file did, in its "
+             "place. A function must only do its task.")
 endif()
 
 # Every test of the suite ran to its end: not skipped, not disabled, and none failed.
