@@ -95,7 +95,7 @@ class Template(unittest.TestCase):
     # The tool prints what to protect: everything the grading builds or reads, but the
     # learner's own files.
     def test_protects_all_but_the_learners_files(self):
-        paths = self.printed.split("\n\n", 1)[1].split()
+        paths = self.printed.split("\n\n")[1].split()
         theirs = {f"exercises/{exercise}/{name}" for exercise, config in exercises()
                   for name in config["files"]["solution"]}
         self.assertEqual(theirs & set(paths), set())
