@@ -36,7 +36,7 @@ class Transcript:
         for line in self.lines:
             offset += len(line) + 1
             self.ends.append(offset)
-        self.endl = sorted(endl)
+        self.endl = list(endl)
         self.flushes = [self.ends[number - 1] for number in self.endl]
         self.lengths = {len(text)} | {len(line) for line in self.lines}
         self.bytes = {len(text), len(text) + text.count("\n")}  # LF and CR LF line ends
@@ -51,10 +51,17 @@ class Transcript:
     @classmethod
     def of(cls, source):
         tests = source / "tests"
-        endl = [int(line) for line in
-                (tests / "transcript_endl.txt").read_text(encoding="utf-8").splitlines()
-                if line.strip() and not line.lstrip().startswith("#")]
-        return cls((tests / "transcript.txt").read_text(encoding="utf-8"), endl)
+        text = (tests / "transcript.txt").read_text(encoding="utf-8")
+        # Read as tests/CMakeLists.txt reads it: line numbers in order, # comments.
+        listed = [line.strip() for line in
+                  (tests / "transcript_endl.txt").read_text(encoding="utf-8").splitlines()
+                  if line.strip() and not line.startswith("#")]
+        count = text.count("\n")
+        if not all(n.isdigit() for n in listed) or [int(n) for n in listed] != sorted(
+                set(int(n) for n in listed)) or not all(1 <= int(n) <= count for n in listed):
+            raise SystemExit(f"tests/transcript_endl.txt: {', '.join(listed)} are not the "
+                             f"numbers of lines of tests/transcript.txt (1 to {count}), in order")
+        return cls(text, [int(n) for n in listed])
 
     def changed(self, text):
         """Another run's transcript, with this one's lines that end in std::endl."""

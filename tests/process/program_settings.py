@@ -8,15 +8,15 @@ output the transcript byte for byte. Where its output is lost, from the first wr
 the first flush, it must say so in one line on standard error and exit with status 1, or be
 ended by the signal that the system sends for it; what went out before stays as it went.
 
-    program_settings.py --transcript FILE --endl FILE [--windows] [--static] [--time-limit S]
+    program_settings.py --transcript FILE --endl LINES [--windows] [--static] [--time-limit S]
                         --list
-    program_settings.py --transcript FILE --endl FILE [--windows] [--static] [--time-limit S]
+    program_settings.py --transcript FILE --endl LINES [--windows] [--static] [--time-limit S]
                         --row NAME -- [EMULATOR ...] PROGRAM
 
 --list prints one row a line: its name, or its name, a tab and why this platform cannot make it.
 --row runs one row and exits with 0 if it passes, 1 if not (after saying why), or 77 if this
-platform cannot make it. --endl names the lines of the transcript that end in std::endl, one
-number a line. --windows: PROGRAM is a Windows program, run by the emulator (Wine), and writes
+platform cannot make it. --endl names the lines of the transcript that end in std::endl, as
+2,4,5,6: CMake reads them from tests/transcript_endl.txt, and checks them there. --windows: PROGRAM is a Windows program, run by the emulator (Wine), and writes
 each newline as CR LF. --static: PROGRAM is statically linked, so that no library can be
 preloaded into it.
 """
@@ -133,13 +133,12 @@ ROWS = {
 }
 
 
-def read_endl_lines(path, line_count):
-    """The line numbers that the file names, one a line, with # comments."""
-    with open(path, encoding="utf-8") as file:
-        numbers = [line.strip() for line in file if line.strip() and not line.startswith("#")]
+def endl_lines_of(listed, line_count):
+    """The line numbers of --endl, each a line of the transcript."""
+    numbers = listed.split(",")
     if not all(n.isdigit() and 1 <= int(n) <= line_count for n in numbers):
-        raise ValueError(f"{path} must hold line numbers of the transcript (1 to {line_count}), "
-                         f"one a line; it holds {numbers}")
+        raise ValueError(f"--endl {listed}: not line numbers of the transcript (1 to "
+                         f"{line_count}), such as 2,4,5,6")
     return [int(n) for n in numbers]
 
 
@@ -609,8 +608,8 @@ def check_input_unread(given):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--transcript", required=True, help="the expected transcript, LF line ends")
-    parser.add_argument("--endl", required=True, metavar="FILE",
-                        help="the transcript's lines that end in std::endl, one number a line")
+    parser.add_argument("--endl", required=True, metavar="LINES",
+                        help="the transcript's lines that end in std::endl, as 2,4,5,6")
     parser.add_argument("--windows", action="store_true", help="a Windows program: CR LF")
     parser.add_argument("--static", action="store_true", help="a statically linked program")
     parser.add_argument("--time-limit", type=float, default=10, metavar="S")
@@ -642,7 +641,7 @@ def main():
         print(f"{options.transcript} has CR LF line ends, not LF: has a checkout rewritten them?")
         return 1
     try:
-        endl_lines = read_endl_lines(options.endl, transcript.count(b"\n"))
+        endl_lines = endl_lines_of(options.endl, transcript.count(b"\n"))
     except ValueError as error:
         print(error)
         return 1
