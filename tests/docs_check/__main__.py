@@ -58,13 +58,13 @@ def main():
     parser.add_argument("--run-by", metavar="GATE")
     arguments = parser.parse_args()
     source = arguments.source.resolve()
-
-    import context as context_of  # after the arguments: --help needs no markdown-it
-
     if arguments.list:
         for name, (_, _, builds) in CHECKS.items():
             print(f"{name}\tbuilds" if builds else name)
         return 0
+
+    import context as context_of  # after --help and --list, which need no markdown-it
+
     context = context_of.Context(source)
     if arguments.powershell_script:
         importlib.import_module("check_powershell").script(context, arguments.powershell_script)
