@@ -85,7 +85,7 @@ def run(context, generator="Unix Makefiles"):
             built = [outcomes[c].transcript for c in together if outcomes[c].transcript is not None]
             for paragraph in paragraphs:
                 transcript.check(context, paragraph, built or [unchanged], together[0].what,
-                                 program_of(built))
+                                 program_of(built), speaks=True)
         for change in page_changes:
             answer(context, change.what, change.answer, [outcomes[change]], baselines)
     teachers_answers(context, found, outcomes, baselines)
@@ -258,7 +258,7 @@ def teachers_answers(context, found, outcomes, baselines):
                 built = [o.transcript for o in made if o.transcript is not None]
                 for paragraph in paragraphs:
                     transcript.check(context, paragraph, built or [unchanged], what,
-                                     program_of(built))
+                                     program_of(built), speaks=True)
                 answer(context, what, paragraphs, made, baselines)
 
 

@@ -27,9 +27,13 @@ z = 16 then
 
 ```
 
-`z` has become 16; the program flushes after characters 23 and 24, and its
+`z` has become 16. The program flushes after characters 23 and 24, and its
 output is 24 characters long. The program squares `z` 2 times, and then
 `z` is 16 as its last line shows: `z = 16 then`.
+
+An `int` here is exactly 32 bits (4 bytes), and `x` squared is 4. In
+experiment 1, its last line shows `z` as 17. With CR LF line ends, the output
+is 27 bytes.
 
 ```sh
 sudo apt-get install git
@@ -107,21 +111,25 @@ EDITS = [
      "does not hold 'int third();' (line 3 does)"),
     ("a transcript line changed", "transcript", "README.md", "z = 16 then\n\n```",
      "z = 4 then\n\n```", "line 2 is not tests/transcript.txt's"),
-    ("a variable's value misquoted", "transcript", "README.md", "`z` has become 16",
-     "`z` has become 8", "never as 8"),
+    ("a variable's value misquoted right after the transcript", "transcript", "README.md",
+     "`z` has become 16", "`z` has become 8", "never as 8"),
     ("a value misquoted on a sentence's second line", "transcript", "README.md",
      "`z` is 16 as", "`z` is 8 as", "README.md:14: README.md: `z` is 8 reads as a value of z"),
     ("a line of the transcript misquoted in prose", "transcript", "README.md",
      "`z = 16 then`.", "`z = 15 then`.",
      "`z = 15 then` is no line that the program prints; of that shape it prints z = 16 then"),
     ("two problems, found in another order than their lines'", "transcript", "README.md",
-     "`z` has become 16;", "`z` has become 8;\n`z = 15 then`;", ("README.md:12:", "README.md:13:")),
+     "`z` has become 16.", "`z` has become 8.\n`z = 15 then`.", ("README.md:12:", "README.md:13:")),
     ("a flush offset misquoted", "transcript", "README.md", "after characters 23 and 24",
      "after characters 11 and 24", "flushes after 23, 24"),
     ("an offset that ends no line", "transcript", "README.md", "after characters 23 and 24",
      "after characters 22 and 24", "character 22 ends no line"),
     ("a length misquoted", "transcript", "README.md", "24 characters long",
      "25 characters long", "25 characters"),
+    ("a length in bytes misquoted, away from the transcript", "transcript", "README.md",
+     "is 27 bytes", "is 26 bytes", "README.md:18: README.md: 26 bytes: the transcript is 24 or 27"),
+    ("a value in words of the output, away from the transcript", "transcript", "README.md",
+     "and `x` squared is 4.", "and the program prints `x` as 4.", "`x` as 4 reads as a value"),
     ("an annotation misspelt", "annotations", "LESSON.md", "<!-- change: does not build -->",
      "<!-- chnage: does not build -->", "no annotation of that name"),
     ("a text block that says nothing of itself", "annotations", "README.md",

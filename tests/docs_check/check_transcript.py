@@ -1,7 +1,8 @@
 """transcript: each block marked <!-- transcript --> is tests/transcript.txt, line for line;
 and what the prose says of the transcript (transcript.py: its lines and values in code spans,
 the values it gives x and z, the offsets, lengths and std::endl lines it names) is the
-program's. Prose that speaks of a change's run (an experiment's item, an answer to it) is the
+program's, where it speaks of the output: right after a quote of it, or in a sentence that says
+so in words. Prose that speaks of a change's run (an experiment's item, an answer to it) is the
 experiments check's, against that run."""
 
 import changes
@@ -21,12 +22,26 @@ def run(context):
         elsewhere = changes.in_experiments(page, changes.read(quiet, page))
         for _, _, _, items in changes.answers_lists(quiet, page):
             elsewhere.update(id(p) for paragraphs in items.values() for p in paragraphs)
+        after = after_quotes(page)
         for paragraph in page.paragraphs():
             if id(paragraph) not in elsewhere:
-                check(context, paragraph, [unchanged], page.name)
+                check(context, paragraph, [unchanged], page.name, speaks=id(paragraph) in after)
     if not shown:
         context.problem("the docs", "no page shows the transcript (a text block with "
                                     "<!-- transcript -->)")
+
+
+def after_quotes(page):
+    """The paragraphs that stand right after a quote of the output, which speak of it."""
+    found, quote = set(), False
+    for node in page.nodes:
+        if node.kind == "annotation":
+            continue
+        if quote and node.kind == "paragraph":
+            found.add(id(node))
+        quote = node.kind == "block" and node.info == "text" and (
+            node.annotation("transcript") is not None or node.annotation("output of") is not None)
+    return found
 
 
 def same(context, block, unchanged):

@@ -3,6 +3,7 @@ the variables' values, and (from tests/transcript_endl.txt) the lines that end i
 and so the offsets of the flushes. Nothing here is typed in by hand.
 """
 
+import bisect
 import re
 
 LIST = r"\d+(?:(?:,? and |, )\d+)*"  # 2, 4, 5 and 6
@@ -20,6 +21,14 @@ NOT_A_VALUE = {"line", "lines", "to", "for", "and", "or", "of", "in", "at", "cha
 AFTER_A_VALUE = {"after", "again", "and", "as", "at", "before", "but", "by", "here", "in",
                  "instead", "now", "on", "once", "or", "so", "still", "then", "there", "too",
                  "until", "when", "where", "while", "with"}
+# The words by which a sentence says that it speaks of what the program printed. One that says
+# none of them, away from a quote of the output, explains something else (C++, a platform: "32
+# bits (4 bytes)"), which is no check's to judge.
+SPEAKS = re.compile(r"\b(?:transcript|output|print|show|screen|flush|writ(?:e|es|ing|ten)\b|"
+                    r"wrote\b)|std::endl", re.IGNORECASE)
+# A sentence, or a section, that names an experiment speaks of a changed program, which only an
+# answers list ties to its run.
+EXPERIMENT = re.compile(r"\bexperiments? \d", re.IGNORECASE)
 
 
 def numbers(listed):
@@ -68,10 +77,13 @@ class Transcript:
         return Transcript(text, self.endl)
 
 
-def check(context, paragraph, transcripts, what, program="the program"):
+def check(context, paragraph, transcripts, what, program="the program", speaks=False):
     """What paragraph says of the transcripts (those of the run it speaks of, which program
     names in messages): its code spans shaped as a line or a value of them, the values it gives
-    their variables, the offsets, lengths and lines of std::endl it names."""
+    their variables, the offsets, lengths and lines of std::endl it names. Where speaks is
+    false, only in the sentences that say in words that they speak of the output, and none in
+    a sentence or a section that names an experiment; where it is true (an experiment's prose,
+    an answer, a paragraph right after a quote of the output), in every sentence."""
     first = transcripts[0]
     lines = {line for t in transcripts for line in t.lines}
     values = {}
@@ -85,7 +97,22 @@ def check(context, paragraph, transcripts, what, program="the program"):
     def shows(name):
         return f"{program} shows {name} as {', '.join(map(str, sorted(values[name])))}"
 
+    text, start = paragraph.text, paragraph.line
+    bounds = [0] + [m.end() for m in SENTENCE.finditer(text)] + [len(text)]
+    sentences = [text[b:e].replace("\n", " ") for b, e in zip(bounds, bounds[1:])]
+    heading = getattr(paragraph, "heading", None)
+    elsewhere = not speaks and heading is not None and EXPERIMENT.search(heading.text)
+
+    def of_this_program(sentence):
+        return speaks or not (elsewhere or EXPERIMENT.search(sentence))
+
+    position = 0
     for line, span in paragraph.spans:
+        found = text.find(span, position)
+        position = found + len(span) if found >= 0 else position
+        sentence = min(bisect.bisect_right(bounds, max(found, 0)), len(sentences)) - 1
+        if not of_this_program(sentences[sentence]):
+            continue
         value = VALUE.fullmatch(span)
         shape = next((s for s in first.shapes if s.fullmatch(span)), None)
         if shape is not None and span not in lines:
@@ -97,11 +124,10 @@ def check(context, paragraph, transcripts, what, program="the program"):
         elif value and value.group(1) in values and int(value.group(2)) not in values[
                 value.group(1)]:
             say(line, f"`{span}`: {shows(value.group(1))}, never as {value.group(2)}")
-    text, start = paragraph.text, paragraph.line
     ends = {end for t in transcripts for end in t.ends}
-    bounds = [0] + [m.end() for m in SENTENCE.finditer(text)] + [len(text)]
-    for begin, end in zip(bounds, bounds[1:]):
-        plain = text[begin:end].replace("\n", " ")  # as long as the text: offsets hold
+    for begin, plain in zip(bounds, sentences):  # as long as the text: offsets hold
+        if not (of_this_program(plain) and (speaks or SPEAKS.search(plain))):
+            continue
 
         def at(found, group=0):
             """The page's line of a match in the sentence: the line that its group stands on."""
