@@ -19,7 +19,8 @@ BEFORE = {
 # Those that stand alone: a command given in the annotation itself, a list that follows, or a
 # word for whoever edits the page, which nothing checks.
 ALONE = {"run after each change", "undoes each change", "answers to", "note"}
-PARAGRAPH = re.compile(r"line \d+ of \S+")
+# Those that stand right after the paragraph they are about.
+PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict")
 # What a text block must say of itself.
 TEXT = ("output of", "transcript", "gdb session of", "not checked")
 

@@ -1,8 +1,9 @@
-"""verdicts: a verdict that an exercise's hint or README quotes is one that the exercise's tests
-print, on its stub or on one of its wrong solutions (.meta/wrong-*.cpp). A quoted verdict is a
-phrase in double quotes that opens a list item ("returned 0": ...), and it may stand anywhere
-in what one test printed, its line breaks aside. What the tests print comes from the
-exercises-proof tree, built and run in a copy of the project (`ctest --output-junit`)."""
+"""verdicts: each phrase in double quotes in the exercises' pages is a verdict that their tests
+print, on a stub or on one of the wrong solutions (.meta/wrong-*.cpp), line breaks aside: one
+of that exercise's tests for its README and hints, one of any exercise's for the shared
+exercises/README.md. A quote that is no verdict ("in" values) is named as such right after its
+paragraph, <!-- not a verdict: "in" -->. What the tests print comes from the exercises-proof
+tree, built and run in a copy of the project (`ctest --output-junit`)."""
 
 import re
 import shlex
@@ -11,29 +12,36 @@ import xml.etree.ElementTree as ElementTree
 from scratch import Copy, Failure, trees_named
 
 PAGE = re.compile(r"exercises/([^/]+)/[^/]+\.md")
-OPENING = re.compile(r'^"([^"]+)"', re.DOTALL)
+SHARED = "exercises/README.md"  # the pages of every exercise
+QUOTE = re.compile(r'"([^"]+)"')
 
 
 def quoted(context):
-    """{exercise: [(where, verdict)]}: the verdicts that its pages quote."""
+    """{exercise, or None for the shared README: [(where, verdict)]}: the verdicts that the
+    pages quote."""
     found = {}
     for page in context.pages:
         exercise = PAGE.fullmatch(page.name)
-        if not exercise:
+        if not exercise and page.name != SHARED:
             continue
-        first = set()  # each list item's first paragraph
-        for number, node in enumerate(page.nodes):
-            if node.kind == "item" and node.opening:
-                following = next((n for n in page.nodes[number + 1:] if n.kind != "annotation"),
-                                 None)
-                if following is not None and following.kind == "paragraph":
-                    first.add(id(following))
         for paragraph in page.paragraphs():
-            opening = OPENING.match(paragraph.text) if id(paragraph) in first else None
-            if opening:
-                found.setdefault(exercise.group(1), []).append(
-                    (paragraph.where(), " ".join(opening.group(1).split())))
+            others = {" ".join(q.split()) for a in paragraph.annotations
+                      if a.key == "not a verdict" for q in QUOTE.findall(a.value)}
+            quotes = [(paragraph.line + paragraph.plain.count("\n", 0, q.start()),
+                       " ".join(q.group(1).split())) for q in QUOTE.finditer(paragraph.plain)]
+            for other in sorted(others - {q for _, q in quotes}):
+                context.problem(paragraph.where(), f"<!-- not a verdict: \"{other}\" --> names "
+                                                   "a quote that this paragraph does not have")
+            for line, verdict in quotes:
+                if verdict not in others:
+                    found.setdefault(exercise.group(1) if exercise else None, []).append(
+                        (page.where(line), verdict))
     return found
+
+
+def prints(text, verdict):
+    """Whether text holds the verdict, as words: "returned 0" is not in "returned 02"."""
+    return re.search(rf"(?<!\w){re.escape(verdict)}(?!\w)", text) is not None
 
 
 def run(context):
@@ -54,6 +62,10 @@ def run(context):
                                + " ".join(map(shlex.quote, programs)))
     if status != 0:
         raise Failure(f"the exercises-proof tree does not build:\n{printed[-3000:]}")
+    # CTest keeps 1 KB of a passing test's output, and the proof's tests pass where a wrong
+    # solution gets its verdict: all of it, so that a verdict late in a long one counts.
+    (copy.path / "build" / "exercises-proof" / "CTestCustom.cmake").write_text(
+        "set(CTEST_CUSTOM_MAXIMUM_PASSED_TEST_OUTPUT_SIZE 1000000)\n", encoding="utf-8")
     report = copy.path / "build" / "proof.xml"
     skipped = "^proof[.](classroom|compile_errors|.*[.]example)"
     copy.run(f"ctest --preset exercises-proof -E '{skipped}' "
@@ -63,18 +75,22 @@ def run(context):
     for test in ElementTree.parse(report).getroot().iter("testcase"):
         out = test.find("system-out")
         said[test.get("name")] = " ".join((out.text or "").split()) if out is not None else ""
-    for exercise, verdicts in sorted(wanted.items()):
-        theirs = {name: text for name, text in said.items()
-                  if name.startswith(f"proof.{exercise}.")}
+    for exercise, verdicts in sorted(wanted.items(), key=lambda item: item[0] or ""):
+        prefix = f"proof.{exercise}." if exercise else "proof."
+        whose = f"of {exercise}" if exercise else "of any exercise"
+        theirs = {name: text for name, text in said.items() if name.startswith(prefix)}
         if not theirs:
             context.problem(f"exercises/{exercise}", "the exercises' proof runs no test of this "
                                                      "exercise")
             continue
         for where, verdict in verdicts:
-            if not any(verdict in text for text in theirs.values()):
-                near = [name for name, text in theirs.items() if verdict.split(":")[0] in text]
-                context.problem(where, f"\"{verdict}\" is printed by no test of {exercise} (its "
-                                "stub and wrong solutions)"
-                                + (f"; {', '.join(near)} print its start" if near else ""))
+            if not any(prints(text, verdict) for text in theirs.values()):
+                near = [name for name, text in theirs.items()
+                        if prints(text, verdict.split(":")[0])]
+                context.problem(where, f"\"{verdict}\" is printed by no test {whose} (stubs and "
+                                "wrong solutions)"
+                                + (f"; {', '.join(near[:3])} print its start" if near else "")
+                                + "; a quote that is no verdict is named after its paragraph: "
+                                  f"<!-- not a verdict: \"{verdict}\" -->")
     return None
 

@@ -85,7 +85,8 @@ class Block(Node):
 
 class Paragraph(Node):
     """A paragraph (or a table cell, or a heading's text): its code spans, each (line, content),
-    and its links, each (line, target)."""
+    its links, each (line, target), and plain, its text as the forge shows it (code spans by
+    their content, line breaks kept)."""
 
 
 class Page:
@@ -178,14 +179,17 @@ class Page:
         return None
 
     def _inline(self, token):
-        """The code spans and links of an inline token, each with its line."""
-        spans, links, texts = [], [], []
+        """The code spans and links of an inline token, each with its line, and its plain text."""
+        spans, links, texts, plain = [], [], [], []
         line = token.map[0] + 1 if token.map else 0
         for child in token.children or []:
             if child.type in ("softbreak", "hardbreak"):
                 line += 1
+                plain.append("\n")
             elif child.type == "code_inline":
                 spans.append((line, child.content))
+                # A double quote in code is no quote mark of the prose.
+                plain.append(child.content.replace('"', "'"))
             elif child.type == "link_open":
                 links.append((line, child.attrGet("href")))
             elif child.type == "image":
@@ -193,7 +197,8 @@ class Page:
             elif child.type == "text":
                 texts.append((line, child.content))
                 line += child.content.count("\n")
-        return {"spans": spans, "links": links, "texts": texts}
+                plain.append(child.content)
+        return {"spans": spans, "links": links, "texts": texts, "plain": "".join(plain)}
 
     # What the checks ask of a page.
 
