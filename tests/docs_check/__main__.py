@@ -7,6 +7,8 @@ says what each check holds the pages to.
                                                   the pages' PowerShell blocks as one script
   python3 tests/docs_check --run-by GATE          the commands that <!-- run by: .ci/gate GATE -->
                                                   marks, one a line
+  python3 tests/docs_check --last-screen <OUTPUT  the lines of OUTPUT that a learner's terminal
+                                                  shows whole at its end, as the checks count it
 """
 
 import sys
@@ -56,14 +58,24 @@ def main():
                         "settings the copies' builds are given")
     parser.add_argument("--powershell-script", type=Path, metavar="FILE")
     parser.add_argument("--run-by", metavar="GATE")
+    parser.add_argument("--last-screen", action="store_true",
+                        help="read what a command printed, and print the lines that stand whole "
+                        "on the terminal's last screen")
     arguments = parser.parse_args()
     source = arguments.source.resolve()
     if arguments.list:
         for name, (_, _, builds) in CHECKS.items():
             print(f"{name}\tbuilds" if builds else name)
         return 0
+    if arguments.last_screen:
+        import screen
 
-    import context as context_of  # after --help and --list, which need no markdown-it
+        printed = sys.stdin.buffer.read().decode("utf-8", "replace")
+        sys.stdout.buffer.write("".join(f"{line}\n" for line in screen.last_screen(printed))
+                                .encode("utf-8"))
+        return 0
+
+    import context as context_of  # after what needs no markdown-it
 
     context = context_of.Context(source)
     if arguments.powershell_script:

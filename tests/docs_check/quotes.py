@@ -2,15 +2,9 @@
 
 import difflib
 import re
-import unicodedata
 
 from pages import runs_of
-
-# What a learner's terminal shows at once, in rows of COLUMNS characters (a line longer than
-# that takes more than one row): what a change did must stand there.
-SCREEN, COLUMNS = 23, 80
-# A terminal's control sequences (colours), which take no room on the screen.
-CONTROL = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
+from screen import COLUMNS, SCREEN, last_screen as screen_of
 # Lines that any change prints, and so show nothing of what it did.
 BUILD_PROGRESS = re.compile(r"^\[ *\d+%\] ")
 # The line of a build's output that says what stopped it.
@@ -74,17 +68,6 @@ def find(context, quote, printed, baseline, what):
     return True
 
 
-def rows_of(line):
-    """The rows that a line takes on a screen COLUMNS characters wide."""
-    width = 0
-    for character in CONTROL.sub("", line).split("\r")[-1]:
-        if character == "\t":
-            width += 8 - width % 8
-        elif not unicodedata.combining(character):
-            width += 2 if unicodedata.east_asian_width(character) in "WF" else 1
-    return max(1, -(-width // COLUMNS))
-
-
 def last_screen(context, what, quote, raw, shown, baseline, generator):
     """Each line of the quote that the unchanged copy does not print (what the change did: the
     program's changed line, a test's message) stands whole in the last SCREEN rows of COLUMNS
@@ -92,15 +75,7 @@ def last_screen(context, what, quote, raw, shown, baseline, generator):
     be; shown makes a line of it as the page shows it), so that the learner sees it without
     scrolling."""
     unchanged = {line.rstrip() for line in baseline.splitlines()}
-    lines = raw.split("\n")
-    if lines and lines[-1] == "":  # the row that the shell's prompt takes next
-        lines.pop()
-    screen, rows = set(), 0
-    for line in reversed(lines):
-        rows += rows_of(line)
-        if rows > SCREEN:
-            break
-        screen.add(shown(line).rstrip())
+    screen = {shown(line).rstrip() for line in screen_of(raw)}
     for run in runs_of(quote):
         for number, line in run:
             if line not in unchanged and line not in screen:

@@ -3,13 +3,12 @@
 the learners' repository that tools/make-classroom-template writes: each exercise's stub is
 broken as a beginner breaks it (a semicolon missing, a parenthesis or a brace left open), and
 the exercise's command, `ctest --preset exercises -R <exercise>`, must show the compiler's first
-error, naming the learner's file, within the last 23 rows of an 80-column screen, however long
+error, naming the learner's file, on the last screen of the learner's terminal, however long
 the compiler's output, and the notes on that file that the compiler gives right after it. A
 warning must show on every try, not only on the one that compiled."""
 
 import argparse
 import json
-import math
 import re
 import shutil
 import subprocess
@@ -19,7 +18,6 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
 EXERCISES = sorted(path.parent.parent for path in SOURCE.glob("exercises/*/.meta/config.json"))
-ROWS, COLUMNS = 23, 80
 options = argparse.Namespace()
 
 
@@ -28,15 +26,12 @@ def run(*command, cwd):
                           text=True, timeout=600, check=False)
 
 
-def last_rows(text):
-    """The lines of text that stand, whole, in the last ROWS rows of a COLUMNS-wide screen."""
-    shown, rows = [], 0
-    for line in reversed(text.rstrip("\n").split("\n")):
-        rows += max(1, math.ceil(len(line.expandtabs(8)) / COLUMNS))
-        if rows > ROWS:
-            break
-        shown.insert(0, line)
-    return shown
+def last_screen(text):
+    """The lines of text that stand whole on the last screen of a learner's terminal, counted as
+    the docs check counts the screens that the lesson's pages show."""
+    shown = subprocess.run([sys.executable, SOURCE / "tests" / "docs_check", "--last-screen"],
+                           input=text.encode("utf-8"), stdout=subprocess.PIPE, check=True)
+    return shown.stdout.decode("utf-8").split("\n")[:-1]
 
 
 # Where in a file a compiler says a thing: GCC's and Clang's "file:13:30:", MSVC's "file(13,30):".
@@ -129,13 +124,12 @@ class LearnersFile(unittest.TestCase):
                     first = re.search(rf"^{file_named(solution)}{AT} (fatal )?error\b.*$",
                                       tested.stdout, re.MULTILINE)
                     self.assertIsNotNone(first, f"no error names {solution}:\n{tested.stdout}")
-                    shown = last_rows(tested.stdout)
+                    shown = last_screen(tested.stdout)
                     self.assertIn(first.group(0), shown,
-                                  f"the first error is not in the last {ROWS} rows:\n"
-                                  f"{tested.stdout}")
+                                  f"the first error is not on the last screen:\n{tested.stdout}")
                     for note in notes_after_the_first_error(tested.stdout, solution):
-                        self.assertIn(note, shown, f"the first error's note is not in the last "
-                                                   f"{ROWS} rows:\n{tested.stdout}")
+                        self.assertIn(note, shown, "the first error's note is not on the last "
+                                                   f"screen:\n{tested.stdout}")
 
     def test_a_warning_shows_on_every_try(self):
         cache = (self.dir / "build" / "exercises" / "CMakeCache.txt").read_text(encoding="utf-8")
