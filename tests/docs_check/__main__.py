@@ -7,6 +7,9 @@ says what each check holds the pages to.
                                                   the pages' PowerShell blocks as one script
   python3 tests/docs_check --run-by GATE          the commands that <!-- run by: .ci/gate GATE -->
                                                   marks, one a line
+  python3 tests/docs_check --careless-edits --scratch DIR --build DIR
+                                                  careless edits of the pages in a copy, which the
+                                                  checks that build must each catch (a gate's)
   python3 tests/docs_check --last-screen <OUTPUT  the lines of OUTPUT that a learner's terminal
                                                   shows whole at its end, as the checks count it
 """
@@ -58,6 +61,9 @@ def main():
                         "settings the copies' builds are given")
     parser.add_argument("--powershell-script", type=Path, metavar="FILE")
     parser.add_argument("--run-by", metavar="GATE")
+    parser.add_argument("--careless-edits", action="store_true",
+                        help="make careless edits of the pages in a copy, and expect the checks "
+                        "that build to catch each (careless.py)")
     parser.add_argument("--last-screen", action="store_true",
                         help="read what a command printed, and print the lines that stand whole "
                         "on the terminal's last screen")
@@ -67,6 +73,13 @@ def main():
         for name, (_, _, builds) in CHECKS.items():
             print(f"{name}\tbuilds" if builds else name)
         return 0
+    if arguments.careless_edits:
+        if not (arguments.scratch and arguments.build):
+            parser.error("--careless-edits builds copies of the project: give --scratch and "
+                         "--build")
+        import careless
+
+        return careless.run(source, arguments.scratch.resolve(), arguments.build.resolve())
     if arguments.last_screen:
         import screen
 

@@ -1,0 +1,81 @@
+"""Careless edits of the pages, one of each class that the checks which build copies of the
+project catch, made together in one copy of it: each of those checks runs once on that copy and
+must fail, saying of each of its edits the words that say why. The selftest does as much for the
+checks that build nothing, on a small project of its own; these need the project itself and
+minutes of builds, so a gate runs them (`python3 tests/docs_check --careless-edits`), not each
+run of the docs check. An edit whose text a page no longer has fails here too: give it the
+page's new words."""
+
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+from scratch import Copy
+
+# (what the edit is, the check that must catch it, the page, its text, what replaces it, words
+# of the problem)
+EDITS = [
+    ("a folded answer that gives a value the change no longer shows", "experiments",
+     "LESSON.md", "copy and `z` keeps its 4.", "copy and `z` keeps its 16.",
+     "`z` keeps its 16 reads as a value of z, but the changed program shows z as 4"),
+    ("a teacher's answer that quotes the unchanged program", "experiments", "TEACHING.md",
+     "1. The last line reads `z = 4 after squareByRef`",
+     "1. The last line reads `z = 16 after squareByRef`",
+     "the answer quotes `z = 16 after squareByRef`, which the unchanged program prints, but not "
+     "this change"),
+    ("a named line that is another", "lines", "LESSON.md", "for `main`'s call, line 30.",
+     "for `main`'s call, line 31.", "the paragraph names line 31, where"),
+    ("a label in inline code that no test has", "names", "CONTRIBUTING.md",
+     "`ctest --preset dev -N -L lesson`", "`ctest --preset dev -N -L lessons`",
+     "-L lessons matches no label"),
+    ("an uninstall line that removes nothing", "commands", "SETUP.md",
+     "rm ~/.local/bin/square_demo", "rm -f ~/.local/bin/square_dem",
+     "leaves behind what cmake --install build/release --prefix ~/.local put: "
+     ".local/bin/square_demo"),
+    ("a verdict that no test prints, in the middle of a hint", "verdicts",
+     "exercises/4-total-of/HINTS.md", "   does. `const auto values",
+     '   does, "made 1 copy of all the readings". `const auto values',
+     '"made 1 copy of all the readings" is printed by no test of 4-total-of'),
+    ("a verdict of the shared README that no exercise prints", "verdicts", "exercises/README.md",
+     '"stands for more than one function"', '"stands for many functions"',
+     '"stands for many functions" is printed by no test of any exercise'),
+]
+
+
+def run(source, scratch, build):
+    """0 where each check fails with the words of each of its edits; 1, and why, where not."""
+    scratch.mkdir(parents=True, exist_ok=True)
+    copy = Copy(source, scratch, "edited", build)
+    for what, _, page, text, replaced, _ in EDITS:
+        path = copy.path / page
+        found = path.read_text(encoding="utf-8").count(text)
+        if found != 1:
+            print(f"{what}: {page} has {text!r} {found} times, not once: give the edit the "
+                  "page's new words (tests/docs_check/careless.py)")
+            return 1
+        path.write_text(path.read_text(encoding="utf-8").replace(text, replaced),
+                        encoding="utf-8")
+    checks = sorted({edit[1] for edit in EDITS})
+
+    def check(name):
+        # Side by side, each with the caller's jobs, as `ctest --preset docs` runs them.
+        return subprocess.run([sys.executable, str(Path(__file__).parent), name, "--source",
+                               str(copy.path), "--scratch", str(scratch / name), "--build",
+                               str(build)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, check=False)
+
+    with ThreadPoolExecutor(max_workers=len(checks)) as pool:
+        done = dict(zip(checks, pool.map(check, checks)))
+    failed = 0
+    for what, name, page, _, _, words in EDITS:
+        said = done[name].stdout
+        line = next((line for line in said.splitlines() if words in line), None)
+        if done[name].returncode == 1 and line is not None:
+            print(f"caught: {what} ({page}), by {name}:\n  {line.strip()}")
+            continue
+        failed += 1
+        print(f"NOT CAUGHT: {what} ({page}): {name} ended with status "
+              f"{done[name].returncode}, and did not say \"{words}\":\n{said[-3000:]}")
+    print(f"{len(EDITS) - failed} of {len(EDITS)} careless edits caught")
+    return 1 if failed else 0
