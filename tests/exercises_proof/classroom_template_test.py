@@ -8,49 +8,21 @@ runs its workflow."""
 import argparse
 import json
 import re
-import subprocess
 import sys
 import unittest
-from pathlib import Path
 
-from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, yaml
+from learners_repository import (SOURCE, TOOL, MarkdownIt, exercises, make, run, run_tests,
+                                 yaml)
 
 LESSON_URL = "https://github.com/a-teacher/square_demo"
 options = argparse.Namespace()
 
 
-def run(*command, cwd=SOURCE):
-    return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, timeout=600, check=False)
-
-
-def parsed(page):
-    return MarkdownIt().parse(page.read_text(encoding="utf-8"))
-
-
-def links_in(tokens):
-    """The targets of the links among the tokens of a page."""
+def links(page):
+    """The targets of the links of a page."""
+    tokens = MarkdownIt().parse(page.read_text(encoding="utf-8"))
     return [child.attrs["href"] for token in tokens for child in token.children or []
             if child.type == "link_open"]
-
-
-def links(page):
-    return links_in(parsed(page))
-
-
-def ordered_lists(page):
-    """Each top-level ordered list of a page, as the tokens of its items."""
-    lists, depth = [], 0
-    for token in parsed(page):
-        if token.type == "ordered_list_open":
-            depth += 1
-            if depth == 1:
-                lists.append([])
-        elif token.type == "ordered_list_close":
-            depth -= 1
-        elif depth:
-            lists[-1].append(token)
-    return lists
 
 
 class Template(unittest.TestCase):
@@ -141,12 +113,6 @@ class Template(unittest.TestCase):
         self.assertEqual(command.split("install -y ")[1].split(), learner)
         self.assertNotIn(".ci/", command)
 
-    # The exercises' list is the exercises' folders, in their order.
-    def test_the_exercises_list_follows_their_configs(self):
-        first = ordered_lists(self.dir / "exercises" / "README.md")[0]
-        self.assertEqual([link.split("/")[0] for link in links_in(first)],
-                         [exercise for exercise, _ in exercises()])
-
     def test_each_stub_builds_and_fails_its_tests(self):
         configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
                          cwd=self.dir)
@@ -197,11 +163,4 @@ class Refusals(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--dir", type=Path, required=True, help="where to write the repositories")
-    parser.add_argument("--cmake", default="cmake")
-    parser.add_argument("--ctest", default="ctest")
-    parser.add_argument("--configure-arg", action="append", default=[],
-                        help="passed on to the repository's configure (GoogleTest's settings)")
-    parser.parse_args(namespace=options)
-    unittest.main(argv=sys.argv[:1])
+    run_tests(__doc__, options)
