@@ -12,7 +12,7 @@ import sys
 import unittest
 
 from learners_repository import (SOURCE, TOOL, MarkdownIt, exercises, make, run, run_tests,
-                                 yaml)
+                                 scores, yaml)
 
 LESSON_URL = "https://github.com/a-teacher/square_demo"
 options = argparse.Namespace()
@@ -93,7 +93,7 @@ class Template(unittest.TestCase):
                    if step.get("uses", "").endswith("/autograding-command-grader@v1")]
         self.assertEqual([step["with"]["command"] for step in graders],
                          [f"ctest --preset exercises -R '^{exercise}[.]{score}$'"
-                          for exercise, _ in exercises() for score in ("results", "kinds")])
+                          for exercise, _ in exercises() for score, _, _ in scores()])
         for step in graders:
             with self.subTest(step=step["name"]):
                 self.assertRegex(step["id"], r"^[A-Za-z][A-Za-z0-9]*$")

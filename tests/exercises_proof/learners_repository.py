@@ -18,8 +18,8 @@ except ImportError as missing:
              "and its pages with markdown-it-py. On Debian: apt-get install python3-yaml "
              "python3-markdown-it; elsewhere: python3 -m pip install pyyaml markdown-it-py")
 
-__all__ = ["MarkdownIt", "SOURCE", "TOOL", "exercises", "make", "run", "run_tests", "tool",
-           "yaml"]
+__all__ = ["MarkdownIt", "SOURCE", "TOOL", "exercises", "make", "run", "run_tests", "scores",
+           "tool", "yaml"]
 
 SOURCE = Path(__file__).resolve().parents[2]
 TOOL = SOURCE / "tools" / "make-classroom-template"
@@ -28,8 +28,10 @@ TOOL = SOURCE / "tools" / "make-classroom-template"
 _loader = SourceFileLoader("make_classroom_template", str(TOOL))
 tool = importlib.util.module_from_spec(importlib.util.spec_from_loader(_loader.name, _loader))
 _loader.exec_module(tool)
-# Each exercise's name and config.json, in their order.
+# Each exercise's name and config.json, in their order; and an exercise's scores, each one's
+# name, what it judges and its points.
 exercises = tool.exercises
+scores = tool.scores
 
 
 def run(*command, cwd=SOURCE):
