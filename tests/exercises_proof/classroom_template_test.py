@@ -8,8 +8,10 @@ runs its workflow."""
 import argparse
 import json
 import re
+import shutil
 import sys
 import unittest
+from pathlib import Path
 
 from learners_repository import (SOURCE, TOOL, MarkdownIt, exercises, make, run, run_tests,
                                  scores, yaml)
@@ -34,8 +36,9 @@ class Template(unittest.TestCase):
     def test_holds_what_a_learner_needs(self):
         for name in ["CMakeLists.txt", "CMakePresets.json", "README.md", "cmake/googletest.cmake",
                      ".github/workflows/classroom.yml", ".devcontainer/devcontainer.json",
-                     "LESSON.md", "SETUP.md", "src/square_demo.cpp", "exercises/CMakeLists.txt",
-                     "exercises/README.md", "exercises/parameter_kind.hpp"]:
+                     "LESSON.md", "src/square_demo.cpp", "exercises/CMakeLists.txt",
+                     "exercises/README.md", "exercises/parameter_kind.hpp",
+                     "exercises/scores.json"]:
             self.assertIn(name, self.files)
         for exercise, config in exercises():
             files = config["files"]
@@ -49,9 +52,20 @@ class Template(unittest.TestCase):
         checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
                       self.dir)
         self.assertEqual(checked.returncode, 0, checked.stdout)
-        for page in ("LESSON.md", "SETUP.md"):
-            with self.subTest(page=page):
-                self.assertNotIn("README.md", links(self.dir / page))
+        self.assertNotIn("README.md", links(self.dir / "LESSON.md"))
+
+    # Its pages name only what it has: its presets, and the tests and targets of their trees.
+    # All but LESSON.md, the lesson's own page, whose commands the learners' README sends to a
+    # clone of the lesson's repository: the docs check holds that page to the lesson's.
+    def test_its_pages_name_what_it_has(self):
+        pages = options.dir / "names" / "repository"
+        shutil.rmtree(pages.parent, ignore_errors=True)
+        shutil.copytree(self.dir, pages, ignore=lambda folder, _: (
+            ["LESSON.md", "build"] if Path(folder) == self.dir else []))
+        checked = run(sys.executable, SOURCE / "tests" / "docs_check", "names", "--source",
+                      pages, "--scratch", options.dir / "names" / "scratch", "--build",
+                      options.build)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
 
     def test_holds_no_example_nor_wrong_solution(self):
         left_in = [name for name in self.files
@@ -134,11 +148,9 @@ class LessonLinked(unittest.TestCase):
         target = options.dir / "lesson-linked"
         _, files = make(target, "--lesson", LESSON_URL + "/")
         self.assertNotIn("LESSON.md", files)
-        self.assertNotIn("SETUP.md", files)
         led = {link for name in files if name.endswith(".md") for link in links(target / name)
                if link.startswith(LESSON_URL)}
         self.assertIn(f"{LESSON_URL}/blob/HEAD/LESSON.md", led)
-        self.assertIn(f"{LESSON_URL}/blob/HEAD/SETUP.md", led)
         checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
                       target)
         self.assertEqual(checked.returncode, 0, checked.stdout)

@@ -60,5 +60,7 @@ def run_tests(description, options):
     parser.add_argument("--ctest", default="ctest")
     parser.add_argument("--configure-arg", action="append", default=[],
                         help="passed on to the repository's configure (GoogleTest's settings)")
+    parser.add_argument("--build", type=Path, help="the proof's own build tree, whose GoogleTest "
+                        "settings the docs check hands on to its copies")
     parser.parse_args(namespace=options)
     unittest.main(argv=sys.argv[:1])
