@@ -20,9 +20,12 @@
 #include "readings.hpp"
 #include "total_of_probe.hpp"
 
-// Every allocation the program makes, counted, so that a copy of the readings is seen however
-// it is made: a copy of the Readings, of its vector, or of the numbers into one of the
-// function's own. (Readings counts only copies of itself.)
+// The memory that the program asks for with new, counted, so that a copy of the readings into
+// memory that the call asks for is seen however it is made: a copy of the Readings, of its
+// vector, or of the numbers into a container of the function's own. (Readings counts only
+// copies of itself.) A copy into memory that the call does not ask for with new is not seen: an
+// array of the function's own (static, or a local variable), memory from std::malloc, or a
+// static container that an earlier call made large enough.
 namespace {
 std::size_t allocated = 0;
 } // namespace

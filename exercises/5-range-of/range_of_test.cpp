@@ -30,7 +30,7 @@ bool rightWay()
 {
     return exercise::receives<std::vector<std::int32_t>>(probe.found,
                                                          {exercise::referenceToConst}) &&
-           *probe.found.result == typeid(Range) && !probe.found.resultIsReference;
+           exercise::takesAndReturns<Range, std::vector<std::int32_t>>(probe.found);
 }
 
 // A day's readings, one a second: 1, 2, ..., 86400.
@@ -163,7 +163,7 @@ TEST(Kinds, ReturnsBothResultsAsOneRange)
                                     "of its own is gone when it returns, and the reference with "
                                     "it. Return the Range itself (C++ Core Guidelines, F.20).");
     }
-    if (found.count != 1 || *found.types[0] != typeid(std::vector<std::int32_t>)) {
+    if (!exercise::takes<std::vector<std::int32_t>>(found)) {
         FAIL() << exercise::verdict(how + ", but the task gives it one "
                                           "std::vector<std::int32_t>, the readings.");
     }

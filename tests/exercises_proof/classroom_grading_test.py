@@ -29,7 +29,7 @@ import sys
 import unittest
 from pathlib import Path
 
-from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, tool, yaml
+from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, scores, tool, yaml
 
 GRADER = "classroom-resources/autograding-command-grader@v1"
 REPORTER = "classroom-resources/autograding-grading-reporter@v1"
@@ -41,7 +41,8 @@ GRADER_FIXED = {"FORCE_COLOR": "true"}
 RIGHT_RESULTS_WRONG_KIND = ("3-square-of", "wrong-reference-to-const.cpp")
 # What a wrong solution says, at its top, that a score's test says of it: a line each score
 # that it fails.
-SAYS = re.compile(r"^// The (results|kinds) test says: (.*)$", re.MULTILINE)
+SAYS = re.compile(rf"^// The ({'|'.join(name for name, _, _ in scores())}) test says: (.*)$",
+                  re.MULTILINE)
 # Headers that a learner adds beside an exercise's tests, each named after one that the tests
 # include, and where to put them.
 ADDED_HEADERS = Path(__file__).resolve().parent / "added_files"
@@ -250,7 +251,7 @@ class Graded(unittest.TestCase):
     def expect(self, run, table, cases):
         """Each exercise's two scores as the table's row for its case says."""
         for exercise, _ in exercises():
-            for kind in ("results", "kinds"):
+            for kind, _, _ in scores():
                 with self.subTest(exercise=exercise, score=kind, case=cases[exercise]):
                     said = table[cases[exercise]][f".{kind}"]
                     self.assertIn(said, ("passes", "fails"))

@@ -8,49 +8,23 @@ runs its workflow."""
 import argparse
 import json
 import re
-import subprocess
+import shutil
 import sys
 import unittest
 from pathlib import Path
 
-from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, yaml
+from learners_repository import (SOURCE, TOOL, MarkdownIt, exercises, make, run, run_tests,
+                                 scores, yaml)
 
 LESSON_URL = "https://github.com/a-teacher/square_demo"
 options = argparse.Namespace()
 
 
-def run(*command, cwd=SOURCE):
-    return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, timeout=600, check=False)
-
-
-def parsed(page):
-    return MarkdownIt().parse(page.read_text(encoding="utf-8"))
-
-
-def links_in(tokens):
-    """The targets of the links among the tokens of a page."""
+def links(page):
+    """The targets of the links of a page."""
+    tokens = MarkdownIt().parse(page.read_text(encoding="utf-8"))
     return [child.attrs["href"] for token in tokens for child in token.children or []
             if child.type == "link_open"]
-
-
-def links(page):
-    return links_in(parsed(page))
-
-
-def ordered_lists(page):
-    """Each top-level ordered list of a page, as the tokens of its items."""
-    lists, depth = [], 0
-    for token in parsed(page):
-        if token.type == "ordered_list_open":
-            depth += 1
-            if depth == 1:
-                lists.append([])
-        elif token.type == "ordered_list_close":
-            depth -= 1
-        elif depth:
-            lists[-1].append(token)
-    return lists
 
 
 class Template(unittest.TestCase):
@@ -62,8 +36,9 @@ class Template(unittest.TestCase):
     def test_holds_what_a_learner_needs(self):
         for name in ["CMakeLists.txt", "CMakePresets.json", "README.md", "cmake/googletest.cmake",
                      ".github/workflows/classroom.yml", ".devcontainer/devcontainer.json",
-                     "LESSON.md", "SETUP.md", "src/square_demo.cpp", "exercises/CMakeLists.txt",
-                     "exercises/README.md", "exercises/parameter_kind.hpp"]:
+                     "LESSON.md", "src/square_demo.cpp", "exercises/CMakeLists.txt",
+                     "exercises/README.md", "exercises/parameter_kind.hpp",
+                     "exercises/scores.json"]:
             self.assertIn(name, self.files)
         for exercise, config in exercises():
             files = config["files"]
@@ -77,9 +52,20 @@ class Template(unittest.TestCase):
         checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
                       self.dir)
         self.assertEqual(checked.returncode, 0, checked.stdout)
-        for page in ("LESSON.md", "SETUP.md"):
-            with self.subTest(page=page):
-                self.assertNotIn("README.md", links(self.dir / page))
+        self.assertNotIn("README.md", links(self.dir / "LESSON.md"))
+
+    # Its pages name only what it has: its presets, and the tests and targets of their trees.
+    # All but LESSON.md, the lesson's own page, whose commands the learners' README sends to a
+    # clone of the lesson's repository: the docs check holds that page to the lesson's.
+    def test_its_pages_name_what_it_has(self):
+        pages = options.dir / "names" / "repository"
+        shutil.rmtree(pages.parent, ignore_errors=True)
+        shutil.copytree(self.dir, pages, ignore=lambda folder, _: (
+            ["LESSON.md", "build"] if Path(folder) == self.dir else []))
+        checked = run(sys.executable, SOURCE / "tests" / "docs_check", "names", "--source",
+                      pages, "--scratch", options.dir / "names" / "scratch", "--build",
+                      options.build)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
 
     def test_holds_no_example_nor_wrong_solution(self):
         left_in = [name for name in self.files
@@ -121,7 +107,7 @@ class Template(unittest.TestCase):
                    if step.get("uses", "").endswith("/autograding-command-grader@v1")]
         self.assertEqual([step["with"]["command"] for step in graders],
                          [f"ctest --preset exercises -R '^{exercise}[.]{score}$'"
-                          for exercise, _ in exercises() for score in ("results", "kinds")])
+                          for exercise, _ in exercises() for score, _, _ in scores()])
         for step in graders:
             with self.subTest(step=step["name"]):
                 self.assertRegex(step["id"], r"^[A-Za-z][A-Za-z0-9]*$")
@@ -140,12 +126,6 @@ class Template(unittest.TestCase):
         command = container["postCreateCommand"]
         self.assertEqual(command.split("install -y ")[1].split(), learner)
         self.assertNotIn(".ci/", command)
-
-    # The exercises' list is the exercises' folders, in their order.
-    def test_the_exercises_list_follows_their_configs(self):
-        first = ordered_lists(self.dir / "exercises" / "README.md")[0]
-        self.assertEqual([link.split("/")[0] for link in links_in(first)],
-                         [exercise for exercise, _ in exercises()])
 
     def test_each_stub_builds_and_fails_its_tests(self):
         configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
@@ -168,11 +148,9 @@ class LessonLinked(unittest.TestCase):
         target = options.dir / "lesson-linked"
         _, files = make(target, "--lesson", LESSON_URL + "/")
         self.assertNotIn("LESSON.md", files)
-        self.assertNotIn("SETUP.md", files)
         led = {link for name in files if name.endswith(".md") for link in links(target / name)
                if link.startswith(LESSON_URL)}
         self.assertIn(f"{LESSON_URL}/blob/HEAD/LESSON.md", led)
-        self.assertIn(f"{LESSON_URL}/blob/HEAD/SETUP.md", led)
         checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
                       target)
         self.assertEqual(checked.returncode, 0, checked.stdout)
@@ -197,11 +175,4 @@ class Refusals(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--dir", type=Path, required=True, help="where to write the repositories")
-    parser.add_argument("--cmake", default="cmake")
-    parser.add_argument("--ctest", default="ctest")
-    parser.add_argument("--configure-arg", action="append", default=[],
-                        help="passed on to the repository's configure (GoogleTest's settings)")
-    parser.parse_args(namespace=options)
-    unittest.main(argv=sys.argv[:1])
+    run_tests(__doc__, options)

@@ -8,22 +8,14 @@ the compiler's output, and the notes on that file that the compiler gives right 
 warning must show on every try, not only on the one that compiled."""
 
 import argparse
-import json
 import re
-import shutil
 import subprocess
 import sys
 import unittest
-from pathlib import Path
 
-SOURCE = Path(__file__).resolve().parents[2]
-EXERCISES = sorted(path.parent.parent for path in SOURCE.glob("exercises/*/.meta/config.json"))
+from learners_repository import SOURCE, exercises, make, run, run_tests
+
 options = argparse.Namespace()
-
-
-def run(*command, cwd):
-    return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, timeout=600, check=False)
 
 
 def last_screen(text):
@@ -91,36 +83,31 @@ class LearnersFile(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = options.dir
-        shutil.rmtree(cls.dir, ignore_errors=True)
-        made = run(sys.executable, SOURCE / "tools" / "make-classroom-template", cls.dir,
-                   cwd=SOURCE)
-        if made.returncode != 0:
-            raise AssertionError(f"make-classroom-template failed:\n{made.stdout}")
+        make(cls.dir)
         configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
                          cwd=cls.dir)
         if configured.returncode != 0:
             raise AssertionError(f"the configure failed:\n{configured.stdout}")
 
-    def exercise(self, exercise):
+    def exercise(self, exercise, config):
         """The learner's file of the exercise, and the command of its README."""
-        config = json.loads((exercise / ".meta/config.json").read_text(encoding="utf-8"))
-        solution = f"exercises/{exercise.name}/{config['files']['solution'][0]}"
+        solution = f"exercises/{exercise}/{config['files']['solution'][0]}"
         return self.dir / solution, solution, [options.ctest, "--preset", "exercises", "-R",
-                                               exercise.name]
+                                               exercise]
 
     def test_the_first_error_names_the_file_at_the_foot_of_the_screen(self):
-        for exercise in EXERCISES:
-            file, solution, command = self.exercise(exercise)
+        for exercise, config in exercises():
+            file, solution, command = self.exercise(exercise, config)
             stub = file.read_text(encoding="utf-8")
             for breakage, broken in BREAKAGES.items():
-                with self.subTest(exercise=exercise.name, breakage=breakage):
+                with self.subTest(exercise=exercise, breakage=breakage):
                     file.write_text(broken(stub), encoding="utf-8")
                     try:
                         tested = run(*command, cwd=self.dir)
                     finally:
                         file.write_text(stub, encoding="utf-8")
                     self.assertNotEqual(tested.returncode, 0, tested.stdout)
-                    self.assertRegex(tested.stdout, rf"{exercise.name}\.build \.+\*+Failed")
+                    self.assertRegex(tested.stdout, rf"{exercise}\.build \.+\*+Failed")
                     first = re.search(rf"^{file_named(solution)}{AT} (fatal )?error\b.*$",
                                       tested.stdout, re.MULTILINE)
                     self.assertIsNotNone(first, f"no error names {solution}:\n{tested.stdout}")
@@ -136,8 +123,8 @@ class LearnersFile(unittest.TestCase):
         if "CMAKE_GENERATOR:INTERNAL=Visual Studio" in cache:
             self.skipTest("Visual Studio's generator runs no compiler launcher, which keeps the "
                           "compiler's words for the next try")
-        exercise = EXERCISES[0]
-        file, solution, command = self.exercise(exercise)
+        exercise, config = exercises()[0]
+        file, solution, command = self.exercise(exercise, config)
         stub = file.read_text(encoding="utf-8")
         # A variable of the function's own that it never uses, the line before the body ends.
         at = stub.rindex("}")
@@ -147,7 +134,7 @@ class LearnersFile(unittest.TestCase):
                 with self.subTest(attempt=attempt):
                     tested = run(*command, cwd=self.dir)
                     self.assertRegex(tested.stdout,
-                                     rf"{exercise.name}\.compiler \.+\*+Failed")
+                                     rf"{exercise}\.compiler \.+\*+Failed")
                     self.assertRegex(tested.stdout,
                                      rf"(?m)^{file_named(solution)}{AT} warning\b.*unused")
         finally:
@@ -155,11 +142,4 @@ class LearnersFile(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--dir", type=Path, required=True, help="where to write the repository")
-    parser.add_argument("--cmake", default="cmake")
-    parser.add_argument("--ctest", default="ctest")
-    parser.add_argument("--configure-arg", action="append", default=[],
-                        help="passed on to the repository's configure (GoogleTest's settings)")
-    parser.parse_args(namespace=options)
-    unittest.main(argv=sys.argv[:1])
+    run_tests(__doc__, options)
