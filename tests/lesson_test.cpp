@@ -144,16 +144,21 @@ std::string transcript()
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The lines of the transcript that end in std::endl, and the character after which each ends,
-// where the program must flush: CMake reads both from tests/transcript_endl.txt and the
-// transcript.
+// The lines of the transcript that end in std::endl, where the program must flush: CMake reads
+// them from tests/transcript_endl.txt.
 std::vector<std::size_t> endlLines()
 {
     return {SQUARE_DEMO_ENDL_LINES};
 }
-std::vector<std::size_t> flushOffsets()
+
+// The character after which the line of the text (counted from 1) ends, its '\n' included.
+std::size_t endOfLine(const std::string &text, std::size_t line)
 {
-    return {SQUARE_DEMO_FLUSH_OFFSETS};
+    std::size_t end = 0;
+    for (std::size_t ended = 0; ended < line; ++ended) {
+        end = text.find('\n', end) + 1;
+    }
+    return end;
 }
 
 // The numbers as a sentence lists them: "1, 2 and 3".
@@ -310,16 +315,17 @@ TEST_P(LostOutput, IsSaidOnStdCerrAndMainReturnsOne)
         << "what went out before the output was lost must be the transcript's start";
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, LostOutput,
-                         testing::Values(Loss{"FromTheStart", [] { return std::size_t{0}; }},
-                                         Loss{"AfterTheFirstFlush",
-                                              [] { return flushOffsets().front(); }},
-                                         Loss{"AtTheLastLine",
-                                              [] {
-                                                  const std::string text = transcript();
-                                                  return text.rfind('\n', text.size() - 2) + 1;
-                                              }}),
-                         [](const auto &instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Output, LostOutput,
+    testing::Values(Loss{"FromTheStart", [] { return std::size_t{0}; }},
+                    Loss{"AfterTheFirstFlush",
+                         [] { return endOfLine(transcript(), endlLines().front()); }},
+                    Loss{"AtTheLastLine",
+                         [] {
+                             const std::string text = transcript();
+                             return text.rfind('\n', text.size() - 2) + 1;
+                         }}),
+    [](const auto &instance) { return std::string(instance.param.name); });
 
 struct Square {
     std::int32_t number;
