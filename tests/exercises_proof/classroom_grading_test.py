@@ -8,8 +8,8 @@ for status 0), and the reporter's sum. One case a run:
   examples      each exercise's example: full marks, and no verdicts step
   mix           one exercise that does not compile, one with the right results and the wrong
                 kind of parameter (a wrong solution that says it fails the kinds score alone),
-                the rest solved: what the learners' README's table of the two scores says of each, and
-                the verdicts step fails and shows each failure
+                the rest solved: what the learners' README's table of the two scores says of
+                each, and the verdicts step fails and shows each failure
   no-googletest the examples, with no GoogleTest to be had: the configure fails in sight, and
                 nothing is graded
   added-files   the stubs, with files added that once earned full marks without changing any
@@ -29,13 +29,15 @@ import sys
 import unittest
 from pathlib import Path
 
-from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, scores, tool, yaml
+from learners_repository import SOURCE, TOOL, MarkdownIt, exercises, make, run, scores, tool, yaml
 
 GRADER = "classroom-resources/autograding-command-grader@v1"
 REPORTER = "classroom-resources/autograding-grading-reporter@v1"
 # The environment that the grader gives its commands, whatever the runner's.
 GRADER_ENV = ("PATH", "HOME")
 GRADER_FIXED = {"FORCE_COLOR": "true"}
+# Who pushed, as the forge's github.actor: a learner, not Classroom's own bot.
+ACTOR = "a-learner"
 # The mix's exercise with the right results and the wrong kind: a reference to const, where a
 # copy is the right choice.
 RIGHT_RESULTS_WRONG_KIND = ("3-square-of", "wrong-reference-to-const.cpp")
@@ -85,9 +87,7 @@ def example(exercise, config):
 
 def solve_all(repository):
     """Each exercise's example in place of its stub, as a teacher's trial puts them."""
-    solved = subprocess.run([sys.executable, TOOL, "--solve", repository],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                            check=False)
+    solved = run(sys.executable, TOOL, "--solve", repository)
     if solved.returncode != 0:
         raise AssertionError(f"make-classroom-template --solve failed:\n{solved.stdout}")
 
@@ -115,9 +115,10 @@ class Run:
         (self.job,) = workflow["jobs"].values()
         self.outcomes, self.by_name, self.logs, self.results = {}, {}, {}, {}
         self.failed = False
+        graded = self.condition(self.job.get("if", "success()"))
         for number, step in enumerate(self.job["steps"]):
             name = step.get("name", f"step {number}")
-            if not self.condition(step.get("if", "success()")):
+            if not graded or not self.condition(step.get("if", "success()")):
                 outcome, log = "skipped", ""
             elif "run" in step:
                 done = subprocess.run(["bash", "--noprofile", "--norc", "-eo", "pipefail", "-c",
@@ -141,19 +142,19 @@ class Run:
 
     def condition(self, expression):
         """An if: of the forms the workflow uses, as the forge reads it: terms joined by &&,
-        with success() implied where no term asks for the job's status."""
+        with success() implied where no term asks for the job's status; the push is a
+        learner's (ACTOR)."""
         value, status = True, False
         for term in (part.strip() for part in expression.split("&&")):
-            compared = re.fullmatch(r"steps\.(\w+)\.outcome (==|!=) '(\w+)'", term)
-            if term in ("success()", "failure()", "always()"):
+            compared = re.fullmatch(r"(steps\.(\w+)\.outcome|github\.actor) (==|!=) '([^']*)'",
+                                    term)
+            if term in ("success()", "failure()"):
                 status = True
-                value = value and {"success()": not self.failed, "failure()": self.failed,
-                                   "always()": True}[term]
+                value = value and (self.failed == (term == "failure()"))
             elif compared:
-                equal = self.outcomes.get(compared.group(1)) == compared.group(3)
-                value = value and equal == (compared.group(2) == "==")
-            elif re.fullmatch(r"github\.actor != '[^']*\[bot\]'", term):
-                pass  # a learner's push
+                name, step, operator, wanted = compared.groups()
+                actual = ACTOR if name == "github.actor" else self.outcomes.get(step)
+                value = value and (actual == wanted) == (operator == "==")
             else:
                 raise AssertionError(f"the proof cannot read the condition {expression!r}")
         return value and (status or not self.failed)
