@@ -113,23 +113,6 @@ template <typename Name> Found find(const Name & /*name*/)
     }
 }
 
-// Whether the one function receives its parameters exactly so: these kinds, of these types.
-template <typename... Types>
-bool receives(const Found &found, const std::array<const char *, sizeof...(Types)> &kinds)
-{
-    const std::array<const std::type_info *, sizeof...(Types)> types{&typeid(Types)...};
-    if (!isOneFunction(found) || found.count != sizeof...(Types)) {
-        return false;
-    }
-    for (std::size_t index = 0; index < kinds.size(); ++index) {
-        if (std::string_view(found.kinds.at(index)) != kinds.at(index) ||
-            *found.types.at(index) != *types.at(index)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether the one function takes parameters of these types, whatever their kinds.
 template <typename... Types> bool takes(const Found &found)
 {
@@ -141,10 +124,26 @@ template <typename... Types> bool takes(const Found &found)
                       });
 }
 
-// Whether it takes them, and returns a Result (not a reference to one).
+// Whether the one function receives its parameters exactly so: these kinds, of these types.
+template <typename... Types>
+bool receives(const Found &found, const std::array<const char *, sizeof...(Types)> &kinds)
+{
+    return takes<Types...>(found) &&
+           std::equal(
+               kinds.begin(), kinds.end(), found.kinds.begin(),
+               [](std::string_view kind, std::string_view itsKind) { return kind == itsKind; });
+}
+
+// Whether the one function returns a Result (not a reference to one).
+template <typename Result> bool returns(const Found &found)
+{
+    return isOneFunction(found) && *found.result == typeid(Result) && !found.resultIsReference;
+}
+
+// Whether it takes parameters of these types, and returns a Result.
 template <typename Result, typename... Types> bool takesAndReturns(const Found &found)
 {
-    return takes<Types...>(found) && *found.result == typeid(Result) && !found.resultIsReference;
+    return takes<Types...>(found) && returns<Result>(found);
 }
 
 // The same kind, said of several parameters, as "copies".
@@ -185,7 +184,7 @@ inline std::string whatItIs(const char *name, const Found &found)
 
 // How the function receives its parameters, as "doubleInPlace receives its parameter as a
 // copy", "swapValues receives both parameters as copies", or "swapValues receives its first
-// parameter as a copy and its second as a reference to non-const"; or what it is, where it is
+// parameter as a copy, and its second as a reference to non-const"; or what it is, where it is
 // not one function.
 inline std::string howItReceives(const char *name, const Found &found)
 {

@@ -30,7 +30,7 @@ bool rightWay()
 {
     return exercise::receives<std::vector<std::int32_t>>(probe.found,
                                                          {exercise::referenceToConst}) &&
-           exercise::takesAndReturns<Range, std::vector<std::int32_t>>(probe.found);
+           exercise::returns<Range>(probe.found);
 }
 
 // A day's readings, one a second: 1, 2, ..., 86400.
@@ -163,9 +163,10 @@ TEST(Kinds, ReturnsBothResultsAsOneRange)
                                     "of its own is gone when it returns, and the reference with "
                                     "it. Return the Range itself (C++ Core Guidelines, F.20).");
     }
-    if (!exercise::takes<std::vector<std::int32_t>>(found)) {
-        FAIL() << exercise::verdict(how + ", but the task gives it one "
-                                          "std::vector<std::int32_t>, the readings.");
+    const std::string notTheTasks = exercise::notTheTasksParameters<std::vector<std::int32_t>>(
+        name, found, "one std::vector<std::int32_t>, the readings");
+    if (!notTheTasks.empty()) {
+        FAIL() << exercise::verdict(notTheTasks);
     }
     const std::string_view kind = found.kinds[0];
     if (kind == exercise::copy) {
