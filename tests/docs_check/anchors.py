@@ -12,8 +12,6 @@ from mdit_py_plugins.anchors import anchors_plugin
 
 import pages
 
-_made = {}
-
 
 def slug(title):
     kept = "".join(c for c in title.lower()
@@ -22,10 +20,11 @@ def slug(title):
 
 
 def of(page):
-    """{the line of each heading: its anchor}."""
-    if page.name not in _made:
+    """{the line of each heading: its anchor}, made once for the page (kept on it, so that
+    another page of the same name, as the selftest's fixtures make, gets its own)."""
+    if getattr(page, "anchors", None) is None:
         tokens = pages.parser().use(anchors_plugin, min_level=1, max_level=6,
                                     slug_func=slug).parse(page.text)
-        _made[page.name] = {token.map[0] + 1: token.attrGet("id") for token in tokens
-                            if token.type == "heading_open"}
-    return _made[page.name]
+        page.anchors = {token.map[0] + 1: token.attrGet("id") for token in tokens
+                        if token.type == "heading_open"}
+    return page.anchors

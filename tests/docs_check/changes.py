@@ -11,7 +11,6 @@ class Change:
     def __init__(self, page, block, outcome, run, undo):
         self.page, self.block = page, block
         self.builds, self.tests = OUTCOMES[outcome]
-        self.outcome = outcome
         self.run, self.undo = run, undo  # commands
         self.nodes = []  # what follows it, while it holds
         self.answer = []  # the paragraphs of its folded answer

@@ -52,7 +52,8 @@ def run(context):
             elif PARAGRAPH.fullmatch(key):
                 if id(annotation) not in after_paragraph:
                     context.problem(annotation.where(), f"<!-- {annotation.text} --> follows no "
-                                                        "paragraph")
+                                                        "paragraph: put it right after the one it "
+                                                        "is about")
             elif key in BEFORE:
                 if not any(b.info in BEFORE[key] for b in blocks):
                     context.problem(annotation.where(), f"<!-- {key} --> stands right before no "

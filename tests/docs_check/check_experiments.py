@@ -78,7 +78,7 @@ def run(context, generator="Unix Makefiles"):
         baselines.update(their_baselines)
     if not full:
         return
-    unchanged = transcript.Transcript.of(context.source)
+    unchanged = context.transcript
     for page in context.pages:
         page_changes = found[page.name]
         for paragraphs, together in changes_of.experiment_paragraphs(page, page_changes):
@@ -156,7 +156,7 @@ def one_change(context, copy, change, baselines, full, generator):
         outcome.printed = copy.shown(outcome.raw)
         outcome.builds = copy.run("cmake --build --preset dev")[0] == 0
         if outcome.builds:
-            outcome.transcript = transcript.Transcript.of(context.source).changed(
+            outcome.transcript = context.transcript.changed(
                 copy.run("build/dev/square_demo", raw=True)[1])
         if full and outcome.builds != change.builds:
             context.problem(change.where(), f"{what}: the page says that it "
@@ -221,7 +221,7 @@ def answer(context, what, paragraphs, outcomes, baselines):
     printed += [o.transcript.text for o in outcomes if o.transcript is not None]
     changed = [line for text in printed for line in text.splitlines()]
     unchanged = [line for text in baselines.values() for line in text.splitlines()]
-    unchanged += transcript.Transcript.of(context.source).lines
+    unchanged += context.transcript.lines
     for paragraph in paragraphs:
         for line, span in paragraph.spans:
             # A piece of a line, not a name (`z`, `numberRef`), which prose names anyway.
@@ -236,7 +236,7 @@ def answer(context, what, paragraphs, outcomes, baselines):
 def teachers_answers(context, found, outcomes, baselines):
     """Each `<!-- answers to: PAGE#ANCHOR -->` list: item N answers experiment N of that
     section, and is held to what its changes printed."""
-    unchanged = transcript.Transcript.of(context.source)
+    unchanged = context.transcript
     for page in context.pages:
         for annotation, target, anchor, items in changes_of.answers_lists(context, page):
             target_page = context.page(target)

@@ -8,18 +8,13 @@ KEY = re.compile(r"line (\d+) of (\S+)")
 
 
 def run(context):
+    # One that follows no paragraph is the annotations check's to report.
     for page in context.pages:
-        annotated = {id(a) for p in page.paragraphs() for a in p.annotations}
         for paragraph in page.paragraphs():
             for annotation in paragraph.annotations:
                 found = KEY.fullmatch(annotation.key)
                 if found:
                     one(context, paragraph, annotation, int(found.group(1)), found.group(2))
-        for annotation in page.annotations():
-            if KEY.fullmatch(annotation.key) and id(annotation) not in annotated:
-                context.problem(annotation.where(), f"<!-- {annotation.text} --> follows no "
-                                                    "paragraph: put it right after the one that "
-                                                    "names the line")
 
 
 def one(context, paragraph, annotation, number, name):

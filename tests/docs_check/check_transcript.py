@@ -7,11 +7,11 @@ experiments check's, against that run."""
 
 import changes
 from context import Context
-from transcript import Transcript, check
+from transcript import check
 
 
 def run(context):
-    unchanged = Transcript.of(context.source)
+    unchanged = context.transcript
     shown = 0
     for page in context.pages:
         for block in page.blocks():

@@ -48,11 +48,10 @@ def run(context):
     wanted = quoted(context)
     if not wanted:
         return "no exercise's page quotes a verdict"
-    copy = Copy(context.source, context.scratch, "project", context.build,
-                trees_named(context.pages))
     # Ninja, which builds the programs named side by side, where Makefiles' top level would build
     # them one after the other; the examples print no verdict.
-    copy.env["CMAKE_GENERATOR"] = "Ninja"
+    copy = Copy(context.source, context.scratch, "project", context.build,
+                trees_named(context.pages), generator="Ninja")
     targets = copy.configure("exercises-proof")
     if targets is None:
         raise Failure("the exercises-proof preset does not configure")
@@ -68,8 +67,8 @@ def run(context):
         "set(CTEST_CUSTOM_MAXIMUM_PASSED_TEST_OUTPUT_SIZE 1000000)\n", encoding="utf-8")
     report = copy.path / "build" / "proof.xml"
     skipped = "^proof[.](classroom|compile_errors|.*[.]example)"
+    # As many tests at once as the copy's CTEST_PARALLEL_LEVEL says.
     copy.run(f"ctest --preset exercises-proof -E '{skipped}' "
-             f"--parallel {copy.env['CMAKE_BUILD_PARALLEL_LEVEL']} "
              f"--output-junit {shlex.quote(str(report))}")
     said = {}
     for test in ElementTree.parse(report).getroot().iter("testcase"):

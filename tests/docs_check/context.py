@@ -20,6 +20,14 @@ class Context:
     def pages(self):
         return [pages.Page(self.source, name) for name in self.repository.page_names()]
 
+    @cached_property
+    def transcript(self):
+        """The unchanged program's transcript (tests/transcript.txt, with the lines that
+        tests/transcript_endl.txt says end in std::endl), read once."""
+        from transcript import Transcript  # only the checks that read the output need it
+
+        return Transcript.of(self.source)
+
     def page(self, name):
         found = [page for page in self.pages if page.name == name]
         return found[0] if found else None

@@ -212,9 +212,6 @@ class Page:
     def annotations(self):
         return [n.annotation for n in self.nodes if n.kind == "annotation"]
 
-    def headings(self):
-        return [n for n in self.nodes if n.kind == "heading"]
-
     def section(self, anchor):
         """The nodes under the heading of that anchor, up to the next heading of its level or
         above; None if the page has no such heading."""

@@ -100,7 +100,7 @@ def check(context, paragraph, transcripts, what, program="the program", speaks=F
     text, start = paragraph.text, paragraph.line
     bounds = [0] + [m.end() for m in SENTENCE.finditer(text)] + [len(text)]
     sentences = [text[b:e].replace("\n", " ") for b, e in zip(bounds, bounds[1:])]
-    heading = getattr(paragraph, "heading", None)
+    heading = paragraph.heading
     elsewhere = not speaks and heading is not None and EXPERIMENT.search(heading.text)
 
     def of_this_program(sentence):
