@@ -3,6 +3,8 @@ what belongs to each: the commands that run and undo it, the blocks and prose th
 its folded answer, and the experiment (numbered item) it stands in.
 """
 
+from pages import SHELL
+
 OUTCOMES = {"builds, the tests pass": (True, "pass"), "builds, the tests fail": (True, "fail"),
             "does not build": (False, None)}
 
@@ -22,6 +24,15 @@ class Change:
 
     def where(self):
         return self.block.where()
+
+    @property
+    def command(self):
+        """Its run commands as one command line."""
+        return " && ".join(self.run)
+
+    def runs(self, command):
+        """Whether a quote of command's output quotes the change's run: the whole or a part."""
+        return command == self.command or command in self.run
 
 
 def read(context, page):
@@ -46,7 +57,7 @@ def read(context, page):
             answer = None
         elif node.kind == "paragraph" and node.in_details and answer is not None:
             answer.append(node)
-        if node.kind == "block" and node.info in ("sh", "bash", "shell"):
+        if node.kind == "block" and node.info in SHELL:
             for annotation in node.annotations:
                 if annotation.key == "run after each change":
                     run = node.commands()

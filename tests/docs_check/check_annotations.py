@@ -16,9 +16,10 @@ BEFORE = {
     "tests": SHELL, "not run": SHELL, "run by": SHELL, "after": SHELL | {"text"},
     "undoes": SHELL,
 }
-# Those that stand alone: a command given in the annotation itself, a list that follows, or a
-# word for whoever edits the page, which nothing checks.
-ALONE = {"run after each change", "undoes each change", "answers to", "note"}
+# Those that stand alone: a command, given in the annotation itself or in the shell block after
+# it; a list that follows, or a word for whoever edits the page, which nothing checks.
+COMMAND = {"run after each change", "undoes each change"}
+ALONE = {"answers to", "note"}
 # Those that stand right after the paragraph they are about.
 PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict")
 # What a text block must say of itself.
@@ -45,8 +46,9 @@ def run(context):
             key = annotation.key
             blocks = placed.get(id(annotation), [])
             if key in ALONE:
-                if key not in ("answers to", "note") and not annotation.value and not any(
-                        b.info in SHELL for b in blocks):
+                continue  # nothing to hold its place to
+            if key in COMMAND:
+                if not annotation.value and not any(b.info in SHELL for b in blocks):
                     context.problem(annotation.where(), f"<!-- {key} --> stands before no "
                                     f"shell block: give the command, <!-- {key}: COMMAND -->")
             elif PARAGRAPH.fullmatch(key):

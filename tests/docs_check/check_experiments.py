@@ -42,8 +42,7 @@ def run(context, generator="Unix Makefiles"):
     every = [change for page in context.pages for change in found[page.name]]
     if not full:  # only what the run command printed can differ between generators
         every = [change for change in every if any(
-            node.kind == "block" and node.annotation("output of") in (" && ".join(change.run),
-                                                                      *change.run)
+            node.kind == "block" and change.runs(node.annotation("output of"))
             for node in change.nodes)]
     if not every:
         context.problem("the docs", "no page makes a change (a diff with <!-- change: ... -->)")
@@ -99,8 +98,8 @@ def program_of(built):
 
 def commands_of(change):
     """The commands whose output a change is held to: its run, and those its quotes name."""
-    return [" && ".join(change.run)] + [node.annotation("output of") for node in change.nodes
-                                        if node.kind == "block" and node.annotation("output of")]
+    return [change.command] + [node.annotation("output of") for node in change.nodes
+                               if node.kind == "block" and node.annotation("output of")]
 
 
 def share_out(every, copies):
@@ -146,7 +145,7 @@ def one_change(context, copy, change, baselines, full, generator):
             context.problem(change.where(), f"{what}: its diff no longer applies:\n"
                                             f"{applied.stdout.rstrip()}")
         return outcome
-    run_command = " && ".join(change.run)
+    run_command = change.command
     # One job at a time where the command leaves it to the environment: the output of parallel
     # jobs comes in no fixed order, and a quote may interleave with another job's.
     jobs = copy.env["CMAKE_BUILD_PARALLEL_LEVEL"]
@@ -178,7 +177,7 @@ def one_change(context, copy, change, baselines, full, generator):
                     context.problem(node.where(), f"{what}: a text block after the change "
                                     "without <!-- output of: COMMAND -->")
                 continue
-            if command == run_command or command in change.run:
+            if change.runs(command):
                 printed, raw = outcome.printed, outcome.raw
             else:
                 raw = copy.run(command, raw=True)[1]
@@ -187,7 +186,7 @@ def one_change(context, copy, change, baselines, full, generator):
             stands = True  # where the quote is not printed at all, that is all there is to say
             if full:
                 stands = quotes.find(context, node, printed, baselines.get(command, ""), what)
-            if command == run_command or command in change.run:
+            if change.runs(command):
                 if stands and outcome.builds:
                     quotes.last_screen(context, what, node, raw, copy.shown,
                                        baselines.get(run_command, ""), generator)

@@ -6,12 +6,11 @@ as one that a preset, a tracked script or a command of the docs makes must be th
 that CMake makes and what .gitignore ignores are left out."""
 
 import difflib
-import json
 import re
 import subprocess
 from pathlib import PurePosixPath
 
-from pages import SHELL
+from pages import SHELL, configure_presets
 
 # Files that CMake itself makes in a build tree, which the docs may name bare.
 CMAKE_MADE = {"CMakeCache.txt", "compile_commands.json", "CTestTestfile.cmake",
@@ -83,10 +82,7 @@ def build_trees(context, scripts):
     """The build trees (build/NAME) that something makes: a configure preset (its tree is
     build/NAME), a tracked file other than a page (.ci/run, a tool), or a page's command."""
     trees = set(re.findall(r"\bbuild/([\w.-]+)", scripts))
-    presets = context.source / "CMakePresets.json"
-    if presets.exists():
-        trees.update(preset["name"] for preset in json.loads(presets.read_text(
-            encoding="utf-8")).get("configurePresets", []) if not preset.get("hidden"))
+    trees.update(configure_presets(context.source))
     for page in context.pages:
         for block in page.blocks(*SHELL):
             trees.update(re.findall(r"\bbuild/([\w.-]+)", " ".join(block.commands())))

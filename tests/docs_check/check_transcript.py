@@ -33,15 +33,8 @@ def run(context):
 
 def after_quotes(page):
     """The paragraphs that stand right after a quote of the output, which speak of it."""
-    found, quote = set(), False
-    for node in page.nodes:
-        if node.kind == "annotation":
-            continue
-        if quote and node.kind == "paragraph":
-            found.add(id(node))
-        quote = node.kind == "block" and node.info == "text" and (
-            node.annotation("transcript") is not None or node.annotation("output of") is not None)
-    return found
+    return {id(block.after) for block in page.blocks("text") if block.after is not None and (
+        block.annotation("transcript") is not None or block.annotation("output of") is not None)}
 
 
 def same(context, block, unchanged):

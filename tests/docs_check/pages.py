@@ -6,6 +6,7 @@ and closing of list items and of `<details>`. The README beside this file says w
 annotation claims.
 """
 
+import json
 import re
 import subprocess
 from pathlib import PurePosixPath
@@ -224,6 +225,17 @@ class Page:
                            len(self.nodes))
                 return self.nodes[number + 1:end]
         return None
+
+
+def configure_presets(source):
+    """The names of the project's configure presets that a user may pick (not hidden): each
+    one's tree is build/NAME."""
+    path = source / "CMakePresets.json"
+    if not path.exists():
+        return []
+    presets = json.loads(path.read_text(encoding="utf-8"))
+    return [preset["name"] for preset in presets.get("configurePresets", [])
+            if not preset.get("hidden")]
 
 
 class Repository:

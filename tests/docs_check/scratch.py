@@ -17,6 +17,8 @@ import signal
 import subprocess
 import time
 
+from pages import SHELL, configure_presets
+
 # What the copies' paths are at least as long as, in characters: a learner's clone may well
 # stand deep in their folders (/home/student/Documents/courses/cpp-2026/week-3/square_demo), and
 # the lines that name it wrap there.
@@ -185,14 +187,8 @@ class Copy:
 def trees_named(pages):
     """The build trees that the copies may configure: each configure preset's (build/NAME), and
     those that the pages' commands and annotations name (-B build/NAME)."""
-    source = pages[0].source if pages else None
-    trees = set()
-    if source is not None and (source / "CMakePresets.json").exists():
-        presets = json.loads((source / "CMakePresets.json").read_text(encoding="utf-8"))
-        trees = {f"build/{preset['name']}" for preset in presets.get("configurePresets", [])
-                 if not preset.get("hidden")}
-    shown = " ".join(" ".join(node.lines) if node.info in ("sh", "bash", "shell") else ""
-                     for page in pages for node in page.blocks())
+    trees = {f"build/{name}" for name in configure_presets(pages[0].source)} if pages else set()
+    shown = " ".join(" ".join(node.lines) for page in pages for node in page.blocks(*SHELL))
     shown += " ".join(a.value for page in pages for a in page.annotations())
     return (trees | {f"build/{name}" for name in re.findall(r"cmake --preset[ =]([\w-]+)", shown)}
             | set(re.findall(r"-B ?(build/[\w./-]+)", shown)))
