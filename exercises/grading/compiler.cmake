@@ -10,13 +10,13 @@
 #   cmake -D SOURCE_DIR=<repository> -D LOGS=<path without .build.txt, .compiler.txt>
 #         -P compiler.cmake
 
+# The repository's folder, as the compilers print it on this system.
+file(TO_NATIVE_PATH "${SOURCE_DIR}/" native)
 foreach(log build compiler)
   set(${log} "")
   if(EXISTS "${LOGS}.${log}.txt")
     file(READ "${LOGS}.${log}.txt" ${log})
   endif()
-  # The repository's folder, as the compilers print it on this system.
-  file(TO_NATIVE_PATH "${SOURCE_DIR}/" native)
   string(REPLACE "${SOURCE_DIR}/" "" ${log} "${${log}}")
   string(REPLACE "${native}" "" ${log} "${${log}}")
 endforeach()
