@@ -77,8 +77,7 @@ def cache_variables(repository, settings):
 def solve(repository, exercise, config, source):
     """Puts source (a file, or a text) in the place of the exercise's file."""
     text = source if isinstance(source, str) else source.read_text(encoding="utf-8")
-    (repository / "exercises" / exercise / config["files"]["solution"][0]).write_text(
-        text, encoding="utf-8")
+    (repository / tool.learners_files(exercise, config)[0]).write_text(text, encoding="utf-8")
 
 
 def example(exercise, config):
@@ -301,7 +300,7 @@ class Graded(unittest.TestCase):
         # The verdicts: the broken file's compiler error, and what the kinds test says of the
         # wrong solution, as its file gives it.
         log = self.verdicts(run)
-        solution = broken_config["files"]["solution"][0]
+        solution = tool.learners_files(broken, broken_config)[0]
         self.assertShows(log, rf"{re.escape(solution)}:[0-9]+:([0-9]+:)? error: ")
         self.assertShows(log, r"[ \n]+".join(map(re.escape, says.split())))
 

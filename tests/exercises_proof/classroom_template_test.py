@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 
 from learners_repository import (SOURCE, TOOL, MarkdownIt, exercises, make, run, run_tests,
-                                 scores, yaml)
+                                 scores, tool, yaml)
 
 LESSON_URL = "https://github.com/a-teacher/square_demo"
 options = argparse.Namespace()
@@ -82,8 +82,8 @@ class Template(unittest.TestCase):
     # learner's own files.
     def test_protects_all_but_the_learners_files(self):
         paths = self.printed.split("\n\n")[1].split()
-        theirs = {f"exercises/{exercise}/{name}" for exercise, config in exercises()
-                  for name in config["files"]["solution"]}
+        theirs = {path for exercise, config in exercises()
+                  for path in tool.learners_files(exercise, config)}
         self.assertEqual(theirs & set(paths), set())
         self.assertIn(".github/**", paths)
         for name in paths[1:]:

@@ -13,7 +13,7 @@ import subprocess
 import sys
 import unittest
 
-from learners_repository import SOURCE, exercises, make, run, run_tests
+from learners_repository import SOURCE, exercises, make, run, run_tests, tool
 
 options = argparse.Namespace()
 
@@ -91,7 +91,7 @@ class LearnersFile(unittest.TestCase):
 
     def exercise(self, exercise, config):
         """The learner's file of the exercise, and the command of its README."""
-        solution = f"exercises/{exercise}/{config['files']['solution'][0]}"
+        solution = tool.learners_files(exercise, config)[0]
         return self.dir / solution, solution, [options.ctest, "--preset", "exercises", "-R",
                                                exercise]
 

@@ -16,8 +16,8 @@ ended by the signal that the system sends for it; what went out before stays as 
 --list prints one row a line: its name, or its name, a tab and why this platform cannot make it.
 --row runs one row and exits with 0 if it passes, 1 if not (after saying why), or 77 if this
 platform cannot make it. --endl names the lines of the transcript that end in std::endl, as
-2,4,5,6: CMake reads them from tests/transcript_endl.txt, and checks them there. --windows: PROGRAM is a Windows program, run by the emulator (Wine), and writes
-each newline as CR LF. --static: PROGRAM is statically linked, so that no library can be
+2,4,5,6: CMake reads them from tests/transcript_endl.txt, and checks them there. --windows:
+PROGRAM is a Windows program, run by the emulator (Wine), and writes each newline as CR LF. --static: PROGRAM is statically linked, so that no library can be
 preloaded into it.
 """
 
