@@ -32,6 +32,8 @@ class Template(unittest.TestCase):
     def setUpClass(cls):
         cls.dir = options.dir / "lesson-pages"
         cls.printed, cls.files = make(cls.dir)
+        cls.configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
+                             cwd=cls.dir)
 
     def test_holds_what_a_learner_needs(self):
         for name in ["CMakeLists.txt", "CMakePresets.json", "README.md", "cmake/googletest.cmake",
@@ -117,6 +119,19 @@ class Template(unittest.TestCase):
                      if "cmake --preset exercises" in step.get("run", "").splitlines()]
         self.assertEqual(len(configure), 1)
         self.assertLess(configure[0], steps.index(graders[0]))
+        # What CTest itself takes each grader's command to select, in the configured tree: one
+        # score's test (with the build it needs), and between them every score test it has.
+        self.assertEqual(self.configured.returncode, 0, self.configured.stdout)
+        names = "|".join(score for score, _, _ in scores())
+        score_tests = re.compile(rf"Test +#\d+: (\S+[.](?:{names}))$", re.MULTILINE)
+        listed = run(options.ctest, "--preset", "exercises", "-N", cwd=self.dir).stdout
+        graded = []
+        for step in graders:
+            selected = run("sh", "-c", step["with"]["command"] + " -N", cwd=self.dir).stdout
+            with self.subTest(step=step["name"]):
+                self.assertEqual(len(score_tests.findall(selected)), 1, selected)
+            graded += score_tests.findall(selected)
+        self.assertEqual(sorted(graded), sorted(score_tests.findall(listed)))
 
     def test_the_dev_container_installs_the_learners_packages(self):
         container = json.loads((self.dir / ".devcontainer/devcontainer.json").read_text(
@@ -128,9 +143,7 @@ class Template(unittest.TestCase):
         self.assertNotIn(".ci/", command)
 
     def test_each_stub_builds_and_fails_its_tests(self):
-        configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
-                         cwd=self.dir)
-        self.assertEqual(configured.returncode, 0, configured.stdout)
+        self.assertEqual(self.configured.returncode, 0, self.configured.stdout)
         for exercise, _ in exercises():
             with self.subTest(exercise=exercise):
                 tested = run(options.ctest, "--preset", "exercises", "-R", exercise,
