@@ -10,11 +10,10 @@ set(square_demo_docs_packages python3-markdown-it python3-mdit-py-plugins python
                               python3-unidiff)
 list(JOIN square_demo_docs_modules ", " square_demo_docs_imports)
 list(JOIN square_demo_docs_packages " " square_demo_docs_install)
-set(square_demo_docs_python_help
-    "The docs check needs a Python 3 that has the modules ${square_demo_docs_imports}. On "
-    "Debian: sudo apt-get install ${square_demo_docs_install} (they serve /usr/bin/python3). "
-    "Or name one: -D SQUARE_DEMO_DOCS_PYTHON=<python>")
-string(CONCAT square_demo_docs_python_help ${square_demo_docs_python_help})
+string(CONCAT square_demo_docs_python_help
+       "The docs check needs a Python 3 that has the modules ${square_demo_docs_imports}. On "
+       "Debian: sudo apt-get install ${square_demo_docs_install} (they serve /usr/bin/python3). "
+       "Or name one: -D SQUARE_DEMO_DOCS_PYTHON=<python>")
 
 function(square_demo_docs_python_has result candidate)
   execute_process(COMMAND "${candidate}" -c "import ${square_demo_docs_imports}"
