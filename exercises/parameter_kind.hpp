@@ -305,35 +305,32 @@ Called<Result> callKept(Arguments... arguments)
     return called;
 }
 
-// The learner's function, called on these arguments by tests that cannot see it: whether that
-// builds, whether it then returns something (not void), and something that converts to Result,
-// and the call, which does nothing where it does not build.
+// The learner's function, called on these arguments by tests that cannot see it, through the
+// lambda `call` that forwards its arguments to it: whether that builds, whether it then returns
+// something (not void), and something that converts to Result, and the call, which does nothing
+// where it does not build.
 template <typename Result, typename... Arguments> struct Caller {
     bool builds = false;
     bool returnsSomething = false;
     bool returnsResult = false;
     Called<Result> (*call)(Arguments...) = nullptr;
 
+    template <typename Call>
+    explicit Caller(const Call &lambda) : call(&callKept<Result, Call, Arguments...>)
+    {
+        kept<Call>.emplace(lambda);
+        if constexpr (std::is_invocable_v<const Call &, Arguments...>) {
+            builds = true;
+            using Returned = std::invoke_result_t<const Call &, Arguments...>;
+            returnsSomething = !std::is_void_v<Returned>;
+            returnsResult = std::is_convertible_v<Returned, Result>;
+        }
+    }
+
     Called<Result> operator()(Arguments... arguments) const
     {
         return call(static_cast<Arguments>(arguments)...);
     }
 };
-
-// The lambda `call`, which forwards its arguments to the learner's function, as a Caller.
-template <typename Result, typename... Arguments, typename Call>
-Caller<Result, Arguments...> caller(const Call &call)
-{
-    kept<Call>.emplace(call);
-    Caller<Result, Arguments...> made;
-    made.call = &callKept<Result, Call, Arguments...>;
-    if constexpr (std::is_invocable_v<const Call &, Arguments...>) {
-        made.builds = true;
-        using Returned = std::invoke_result_t<const Call &, Arguments...>;
-        made.returnsSomething = !std::is_void_v<Returned>;
-        made.returnsResult = std::is_convertible_v<Returned, Result>;
-    }
-    return made;
-}
 
 } // namespace exercise

@@ -47,8 +47,8 @@ const auto squareByValCall = [](auto &variable) -> decltype(squareByVal(variable
 const auto squareByRefCall = [](auto &variable) -> decltype(squareByRef(variable)) {
     return squareByRef(variable);
 };
-const auto squareByValCaller = exercise::caller<std::int32_t, std::int32_t &>(squareByValCall);
-const auto squareByRefCaller = exercise::caller<exercise::Nothing, std::int32_t &>(squareByRefCall);
+const exercise::Caller<std::int32_t, std::int32_t &> squareByValCaller(squareByValCall);
+const exercise::Caller<exercise::Nothing, std::int32_t &> squareByRefCaller(squareByRefCall);
 
 // main may take no parameters, or the argument count and vector (and the environment): the
 // program's choice.

@@ -17,8 +17,7 @@ struct Probe {
     Caller<Nothing, std::int32_t &> onAVariable;
 
     template <typename Named, typename Call>
-    Probe(const Named &named, const Call &call)
-        : found(find(named)), onAVariable(caller<Nothing, std::int32_t &>(call))
+    Probe(const Named &named, const Call &call) : found(find(named)), onAVariable(call)
     {
     }
 };

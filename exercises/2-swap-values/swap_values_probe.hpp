@@ -17,8 +17,7 @@ struct Probe {
     Caller<Nothing, std::int32_t &, std::int32_t &> onTwoVariables;
 
     template <typename Named, typename Call>
-    Probe(const Named &named, const Call &call)
-        : found(find(named)), onTwoVariables(caller<Nothing, std::int32_t &, std::int32_t &>(call))
+    Probe(const Named &named, const Call &call) : found(find(named)), onTwoVariables(call)
     {
     }
 };

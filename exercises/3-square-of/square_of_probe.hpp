@@ -22,9 +22,7 @@ struct Probe {
 
     template <typename Named, typename Call>
     Probe(const Named &named, const Call &call)
-        : found(find(named)), onAVariable(caller<std::int64_t, std::int32_t &>(call)),
-          onAConstVariable(caller<std::int64_t, const std::int32_t &>(call)),
-          onANumber(caller<std::int64_t, std::int32_t>(call))
+        : found(find(named)), onAVariable(call), onAConstVariable(call), onANumber(call)
     {
     }
 };

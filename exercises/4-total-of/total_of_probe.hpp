@@ -22,9 +22,7 @@ struct Probe {
 
     template <typename Named, typename Call>
     Probe(const Named &named, const Call &call)
-        : found(find(named)), onReadings(caller<std::int64_t, Readings &>(call)),
-          onConstReadings(caller<std::int64_t, const Readings &>(call)),
-          onATemporary(caller<std::int64_t, Readings &&>(call))
+        : found(find(named)), onReadings(call), onConstReadings(call), onATemporary(call)
     {
     }
 };

@@ -25,9 +25,7 @@ struct Probe {
 
     template <typename Named, typename Call>
     Probe(const Named &named, const Call &call)
-        : found(find(named)), onReadings(caller<Range, std::vector<std::int32_t> &>(call)),
-          withOutParameters(
-              caller<Nothing, std::vector<std::int32_t> &, std::int32_t &, std::int32_t &>(call))
+        : found(find(named)), onReadings(call), withOutParameters(call)
     {
     }
 };
