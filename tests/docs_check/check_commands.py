@@ -69,13 +69,18 @@ def one_page(context, copy, page, done, installed):
         after = node.annotation("after")
         if after is not None:
             before(context, copy, node, after, done)
-        if node.info in SHELL and not any(node.annotation(key) is not None for key in ELSEWHERE):
+        if runs_here(node):
             done.add(id(node))
             block(context, copy, node, installed)
         elif (node.info == "text" and node.annotation("output of") is not None
               and id(node) not in held):
             command = node.annotation("output of")
             quotes.find(context, node, copy.run(command)[1], None, f"the output of {command}")
+
+
+def runs_here(block):
+    """Whether this check runs the block: a shell block that no annotation sends elsewhere."""
+    return block.info in SHELL and not any(block.annotation(key) is not None for key in ELSEWHERE)
 
 
 def before(context, copy, node, target, done):
@@ -88,8 +93,7 @@ def before(context, copy, node, target, done):
                                       "heading")
         return
     for earlier in section:
-        if (earlier.kind == "block" and earlier.info in SHELL and id(earlier) not in done
-                and not any(earlier.annotation(key) is not None for key in ELSEWHERE)):
+        if earlier.kind == "block" and runs_here(earlier) and id(earlier) not in done:
             done.add(id(earlier))
             for command in earlier.commands():
                 status, printed = one_command(copy, command)

@@ -40,16 +40,24 @@ def lines_of(block):
             if line.strip() and not line.strip().startswith("#")]
 
 
+def shell_above(page):
+    """{each PowerShell block of the page: the last shell block before it, or None}."""
+    found, above = {}, None
+    for block in page.blocks():
+        if block.info in SHELL:
+            above = block
+        elif block.info == "powershell":
+            found[id(block)] = above
+    return found
+
+
 def run(context):
     anywhere = {tuple(powershell_of(b.commands())) for page in context.pages
                 for b in page.blocks(*SHELL)}
     for page in context.pages:
-        above = None  # the last shell block before this one
-        for block in page.blocks():
-            if block.info in SHELL:
-                above = block
-            if block.info != "powershell":
-                continue
+        shells = shell_above(page)
+        for block in page.blocks("powershell"):
+            above = shells[id(block)]
             lines = []
             for index, (number, line) in enumerate(lines_of(block)):
                 guarded = GUARDED.match(line)
@@ -76,12 +84,7 @@ def run(context):
 def fails(page, block):
     """Whether the block's last command must fail: the shell block above it says that a test
     fails (<!-- tests: NAME fails -->), as on an exercise's stub."""
-    above = None
-    for earlier in page.blocks():
-        if earlier is block:
-            break
-        if earlier.info in SHELL:
-            above = earlier
+    above = shell_above(page)[id(block)]
     claims = above.annotation("tests") if above is not None else None
     return claims is not None and re.search(r"\bfails\b", claims) is not None
 
