@@ -90,7 +90,8 @@ def main():
 
     import context as context_of  # after what needs no markdown-it
 
-    context = context_of.Context(source)
+    context = context_of.Context(source, arguments.scratch.resolve() if arguments.scratch else None,
+                                 arguments.build.resolve() if arguments.build else None)
     if arguments.powershell_script:
         importlib.import_module("check_powershell").script(context, arguments.powershell_script)
         return 0
@@ -101,8 +102,6 @@ def main():
     module, given, builds = CHECKS[arguments.check]
     if builds and not (arguments.scratch and arguments.build):
         parser.error(f"{arguments.check} builds copies of the project: give --scratch and --build")
-    context.scratch = arguments.scratch.resolve() if arguments.scratch else None
-    context.build = arguments.build.resolve() if arguments.build else None
     if context.scratch:
         context.scratch.mkdir(parents=True, exist_ok=True)
     import scratch

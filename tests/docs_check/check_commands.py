@@ -9,7 +9,6 @@ from concurrent.futures import ThreadPoolExecutor
 
 import changes
 import quotes
-from context import Context
 from pages import SHELL
 from scratch import Copy, side_by_side, trees_named
 
@@ -48,8 +47,7 @@ def first_of(context, page, seen=()):
 def one_copy(context, pages, trees, jobs):
     """The pages' commands, one page after the other, in one copy of the project whose builds
     run jobs jobs at once."""
-    mine = Context(context.source, context.scratch, context.build)
-    mine.pages = context.pages
+    mine = context.part()
     name = re.sub(r"\W+", "-", pages[0].name.removesuffix(".md").lower())
     copy = Copy(context.source, context.scratch, name, context.build, trees, jobs=jobs)
     done, installed = set(), {}
@@ -61,7 +59,7 @@ def one_copy(context, pages, trees, jobs):
 def one_page(context, copy, page, done, installed):
     # What a change holds is the experiments check's to run; what the page gets wrong of its
     # changes is said there.
-    held = {id(n) for change in changes.read(Context(context.source), page)
+    held = {id(n) for change in changes.read(context.part(), page)
             for n in change.nodes}
     for node in page.nodes:
         if node.kind != "block":

@@ -14,7 +14,6 @@ from concurrent.futures import ThreadPoolExecutor
 import changes as changes_of
 import quotes
 import transcript
-from context import Context
 from pages import runs_of
 from scratch import Copy, side_by_side, trees_named
 
@@ -52,8 +51,7 @@ def run(context, generator="Unix Makefiles"):
 
     def one_share(number):
         """A share of the changes, in a copy of its own."""
-        mine = Context(context.source, context.scratch, context.build)
-        mine.pages = context.pages
+        mine = context.part()
         copy = Copy(context.source, context.scratch, f"{name}-{number}", context.build, trees,
                     generator, each)
         copy.build_dev()

@@ -6,7 +6,6 @@ so in words. Prose that speaks of a change's run (an experiment's item, an answe
 experiments check's, against that run."""
 
 import changes
-from context import Context
 from transcript import check
 
 
@@ -18,7 +17,7 @@ def run(context):
             if block.annotation("transcript") is not None:
                 shown += 1
                 same(context, block, unchanged)
-        quiet = Context(context.source)  # what a page gets wrong of its changes is said there
+        quiet = context.part()  # what a page gets wrong of its changes is said there
         elsewhere = changes.in_experiments(page, changes.read(quiet, page))
         for _, _, _, items in changes.answers_lists(quiet, page):
             elsewhere.update(id(p) for paragraphs in items.values() for p in paragraphs)

@@ -28,6 +28,13 @@ class Context:
 
         return Transcript.of(self.source)
 
+    def part(self):
+        """A context for a part of the check's work (a copy that runs side by side, or a reading
+        whose problems are said elsewhere): the same project and pages, problems of its own."""
+        part = Context(self.source, self.scratch, self.build)
+        part.repository, part.pages = self.repository, self.pages
+        return part
+
     def page(self, name):
         found = [page for page in self.pages if page.name == name]
         return found[0] if found else None
