@@ -30,11 +30,18 @@ constexpr std::size_t arity = @ANSWER_ARITY@;
 
 // What the judge sets before a call and reads after it: plain names, for gdb.
 extern "C" {
-int answer_form = 0;          // -1: no more calls; 0: lvalues; 1: const lvalues; 2: temporaries
+// -1: no more calls; 0: lvalues; 1: const lvalues; 2: temporaries; 3: one lvalue, given as each
+// argument; 4: lvalues, then two std::int32_t variables for results (out-parameters)
+int answer_form = 0;
 std::size_t answer_count = 1; // numbers in each argument
 int answer_protect = 0;       // whether the arguments' numbers are read-only during the call
 std::int32_t *answer_data[arity] = {};
-int answer_callable[3] = {}; // which of the forms above compile
+// Where each argument's numbers are after the call, and how many: a call may have given an
+// argument other numbers.
+const std::int32_t *answer_after[arity] = {};
+std::size_t answer_sizes[arity] = {};
+int answer_callable[5] = {}; // which of the forms above compile
+std::int32_t answer_outs[2] = {};
 int answer_returns = 0;      // 0: nothing (or no function), 1: a value, 2: a reference
 std::size_t answer_calls = 0;
 
@@ -60,6 +67,17 @@ template <typename Held> std::int32_t *numbersOf(Held &argument)
         return argument.data();
     } else {
         return const_cast<std::int32_t *>(argument.values().data()); // the judge writes them
+    }
+}
+
+template <typename Held> std::size_t sizeOf(const Held &argument)
+{
+    if constexpr (std::is_same_v<Held, std::int32_t>) {
+        return 1;
+    } else if constexpr (std::is_same_v<Held, std::vector<std::int32_t>>) {
+        return argument.size();
+    } else {
+        return argument.values().size();
     }
 }
 
@@ -129,10 +147,13 @@ void callOn(std::array<std::optional<Argument>, arity> &arguments,
             std::index_sequence<Index...> /*each*/)
 {
 #ifdef ANSWER_DECLARED
-    constexpr bool callable[3] = {std::is_invocable_v<Function, Lvalue<Index>...>,
-                                  std::is_invocable_v<Function, ConstLvalue<Index>...>,
-                                  std::is_invocable_v<Function, Temporary<Index>...>};
-    for (std::size_t form = 0; form < 3; ++form) {
+    constexpr bool callable[5] = {
+        std::is_invocable_v<Function, Lvalue<Index>...>,
+        std::is_invocable_v<Function, ConstLvalue<Index>...>,
+        std::is_invocable_v<Function, Temporary<Index>...>,
+        std::is_invocable_v<Function, Lvalue<Index>...>,
+        std::is_invocable_v<Function, Lvalue<Index>..., std::int32_t &, std::int32_t &>};
+    for (std::size_t form = 0; form < 5; ++form) {
         answer_callable[form] = callable[form] ? 1 : 0;
     }
     answer_returns = std::is_void_v<Returned> ? 0 : std::is_reference_v<Returned> ? 2 : 1;
@@ -150,6 +171,18 @@ void callOn(std::array<std::optional<Argument>, arity> &arguments,
         if constexpr (callable[2]) {
             keep([&]() -> decltype(auto) {
                 return ANSWER_FUNCTION(std::move(*arguments[Index])...);
+            });
+        }
+    } else if (answer_form == 3) {
+        if constexpr (callable[0]) {
+            keep([&]() -> decltype(auto) {
+                return ANSWER_FUNCTION((static_cast<void>(Index), *arguments[0])...);
+            });
+        }
+    } else if (answer_form == 4) {
+        if constexpr (callable[4]) {
+            keep([&]() -> decltype(auto) {
+                return ANSWER_FUNCTION(*arguments[Index]..., answer_outs[0], answer_outs[1]);
             });
         }
     }
@@ -193,12 +226,15 @@ int main()
         if (answer_protect != 0) {
             protect(arguments, PROT_READ);
         }
+        answer_outs[0] = answer_outs[1] = 0;
         callOn(arguments, std::make_index_sequence<arity>());
         if (answer_protect != 0) {
             protect(arguments, PROT_READ | PROT_WRITE);
         }
-        // A moved-from argument holds nothing to read: its numbers are read from the
-        // addresses kept in answer_data before the call, where a move leaves them.
+        for (std::size_t index = 0; index < arity; ++index) {
+            answer_after[index] = numbersOf(*arguments[index]);
+            answer_sizes[index] = sizeOf(*arguments[index]);
+        }
         answer_called();
         ++answer_calls;
     }

@@ -118,6 +118,15 @@ class Type:
         return "a volatile copy" if self.volatile else "a copy"
 
 
+# The standard integers by the names that the exercises' files give them.
+SHOWN = {"int": "std::int32_t", "long": "std::int64_t", "unsigned long": "std::uint64_t",
+         "unsigned int": "std::uint32_t"}
+
+
+def shown(base):
+    return SHOWN.get(base, base)
+
+
 def plural(kind):
     """The same kind said of several parameters: "copies", "references to const"."""
     if kind == "a copy":
@@ -224,13 +233,14 @@ class Found:
         """"squareOf returns a reference to const", and the like."""
         result = self.result
         if result.reference:
-            what = "a reference to " + (result.qualifiers() or "non-const") + " " + result.base
+            what = ("a reference to " + (result.qualifiers() or "non-const") + " "
+                    + shown(result.base))
         elif result.pointer:
             what = "a pointer"
         elif result.qualifiers():
-            what = f"a {result.qualifiers()} {result.base}"
+            what = f"a {result.qualifiers()} {shown(result.base)}"
         else:
-            what = "a " + result.base
+            what = "a " + shown(result.base)
         return f"{self.name} returns {what}"
 
     def not_the_tasks(self, given, *bases):
@@ -267,6 +277,7 @@ class Answering:
                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.count = 0
         self.ended = None
+        self.protected = False
         self.pid = None
         self.said = ""
         self.ask("set pagination off", "set confirm off", "set width 0", "set print pretty off",
@@ -320,10 +331,14 @@ class Answering:
 
     def call(self, form, arguments, protect=False, look_for=()):
         """One call of the function, on arguments (each a list of numbers) given as lvalues
-        (form 0), const lvalues (1) or temporaries (2)."""
+        (form 0), const lvalues (1), temporaries (2), one lvalue as each (3), or lvalues and two
+        out-parameters (4); the arguments' numbers read-only during the call, with protect.
+        Where look_for is given, the places where each of its sequences of numbers stands in
+        the process's memory once the call has returned."""
         call = Call()
         if self.ended:
             return call
+        self.protected = protect
         self.ask(f"set var answer_form = {form}", f"set var answer_count = {len(arguments[0])}",
                  f"set var answer_protect = {1 if protect else 0}")
         if not self.go("continue", "answer_loaded"):
@@ -336,12 +351,18 @@ class Answering:
             return call
         call.answered = True
         call.found = [self.where(sequence) for sequence in look_for]
-        for index, numbers in enumerate(arguments):
+        for index in range(len(arguments)):
             path = self.folder / f"after{index}.bin"
-            self.ask(f"dump binary memory {path} answer_data[{index}] "
-                     f"answer_data[{index}] + {len(numbers)}")
+            size = int(self.value(f"answer_sizes[{index}]") or 0)
+            if path.exists():
+                path.unlink()
+            if size:
+                self.ask(f"dump binary memory {path} answer_after[{index}] "
+                         f"answer_after[{index}] + {size}")
             data = path.read_bytes() if path.exists() else b""
             call.after.append(list(struct.unpack(f"<{len(data) // 4}i", data)))
+        call.outs = numbers_of(self.value("answer_outs"))
+        call.data = [self.data_address(index) for index in range(len(arguments))]
         returns = self.value("answer_returns")
         if returns == "1":
             call.result = self.value("answer_results[answer_calls % 64]")
@@ -445,13 +466,48 @@ class Judge:
                     else "Its parameters are right") + f": look at the body of {self.name}"
         return self.found.how_it_receives()
 
+    def copies(self, form, values):
+        """Where one call, on these readings (given as form says), left a copy of them in the
+        process's memory, as they stand or sorted, once it has returned: a list of places, as
+        "the heap". A copy freed is still there; the judge looks at eight readings in a row,
+        at the front, the middle and the back of each order."""
+        ordered = sorted(values)
+        middle = len(values) // 2
+        windows = [order[at:at + 8] for order in (values, ordered)
+                   for at in (0, middle, len(values) - 8)]
+        call = self.answering().call(form, [values], look_for=windows)
+        if not call.answered:
+            return call, []
+        start = call.data[0] or 0
+        end = start + 4 * len(values)
+        places = []
+        for found in call.found:
+            for address, mapping in found:
+                if start <= address < end:
+                    continue
+                symbol = self.answering().ask(f"info symbol {address:#x}")
+                place = ("the stack (an array of the function's own, say)" if mapping == "[stack]"
+                         else "static storage (a static array, say)"
+                         if re.search(r"in section \.(bss|data)", symbol)
+                         else "the heap (with new, or an allocator's memory)")
+                if place not in places:
+                    places.append(place)
+        return call, places
+
     def call_does_not_compile(self, call):
+        if not self.found.is_one():
+            self.fail(self.found.what_it_is() + ".")
+            return
         self.fail(f"Your file compiles, but the tests' call {call}, would not: "
                   f"{self.found.how_it_receives()}.")
 
-    def finish(self):
-        """The sanitizer's report, if any, and whether the program ended during a call."""
+    def finish(self, score):
+        """The sanitizer's report, if any, and whether the program ended during a call: a
+        failure of the results score, which the kinds score leaves to it."""
         if self._answering is None:
+            return
+        if score == "kinds":
+            self._answering.finish()
             return
         answering = self._answering
         errors = answering.finish()
@@ -479,6 +535,12 @@ class Judge:
             elif answering.ended in ("signal SIGABRT",):
                 self.fail(f"The program stopped during a call of {self.name}: something called "
                           "abort().", self.body())
+            elif answering.ended == "signal SIGSEGV" and answering.protected:
+                self.fail(f"The program crashed during a call of {self.name} given const "
+                          "readings, which the judge keeps in read-only memory: the function "
+                          "wrote to them (through a const_cast, say), if only to put them back. "
+                          "A function that only reads them must not write to them.",
+                          self.body())
             elif answering.ended.startswith("signal"):
                 self.fail(f"The program crashed during a call of {self.name} ({answering.ended}"
                           "): the function used memory that is not its own, through a pointer "
@@ -518,7 +580,7 @@ def score(options):
     try:
         judge = Judge(options.exercise, options.object, options.program, folder)
         getattr(rules(options.exercise, config), options.score)(judge)
-        judge.finish()
+        judge.finish(options.score)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     if judge.failures:
