@@ -46,9 +46,13 @@ KNOWN = re.compile(r"(?:\b(?:const|volatile|class|struct|unsigned|signed|long|in
                    r"vector|allocator|pair|tuple|reference_wrapper|optional|array)\b|[\s<>,&*:0-9])+")
 
 
+# The gdb that CMake found, for every run of it.
+GDB = ["gdb"]
+
+
 def gdb(arguments, stdin=None):
     """gdb's output, run without any user's settings."""
-    done = subprocess.run(["gdb", "-nx", "-batch", "-q"] + arguments, input=stdin,
+    done = subprocess.run(GDB + ["-nx", "-batch", "-q"] + arguments, input=stdin,
                           capture_output=True, text=True, check=False)
     return done.stdout + done.stderr
 
@@ -272,7 +276,7 @@ class Answering:
         self.folder = folder
         self.output = folder / "program-output.txt"
         self.errors = folder / "program-errors.txt"
-        self.gdb = subprocess.Popen(["gdb", "-nx", "-q", "--interpreter=console", str(program)],
+        self.gdb = subprocess.Popen(GDB + ["-nx", "-q", "--interpreter=console", str(program)],
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.count = 0
@@ -619,9 +623,11 @@ def main():
     scoring.add_argument("score", choices=["results", "kinds"])
     scoring.add_argument("--object", required=True)
     scoring.add_argument("--program", required=True)
+    parser.add_argument("--gdb", default="gdb")
     options = parser.parse_args()
-    if shutil.which("gdb") is None:
-        sys.exit("Not earned: gdb, which the judge of the exercises runs, is not installed.")
+    GDB[0] = options.gdb
+    if shutil.which(GDB[0]) is None:
+        sys.exit(f"Not earned: {GDB[0]}, which the judge of the exercises runs, is not there.")
     {"declare": declare, "score": score}[options.command](options)
 
 
