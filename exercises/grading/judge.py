@@ -6,7 +6,7 @@
 
 declare reads how FUNCTION receives and returns from the debug information of OBJECT (the
 learner's file compiled alone), through gdb's own commands (`info functions`, `whatis`), and
-writes its declaration into HEADER for the answering program (grading/answer.cpp), or none
+writes its declaration into HEADER for the answering program (grading/answer.cpp.in), or none
 where the file defines no one function of types the program knows.
 
 score judges one score (results or kinds) of an exercise: it reads the function's signature

@@ -2,6 +2,7 @@
 // changes it and then puts it back: the readings come back as they were, but const readings may
 // stand in read-only memory, where the first change crashes. The judge keeps them there.
 // The results test says: wrote to them (through a const_cast, say), if only to put them back
+#include <cstddef>
 #include <cstdint>
 
 #include "readings.hpp"

@@ -4,6 +4,7 @@
 // The kinds test says: stands in the stack
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "readings.hpp"

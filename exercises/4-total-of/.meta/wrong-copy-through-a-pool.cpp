@@ -14,8 +14,8 @@ std::int64_t totalOf(const Readings &readings)
     static std::array<std::byte, 1 << 20> buffer{};
     std::pmr::monotonic_buffer_resource pool(buffer.data(), buffer.size(),
                                              std::pmr::null_memory_resource());
-    const std::pmr::vector<std::int32_t> copied(readings.values().begin(),
-                                                readings.values().end(), &pool);
+    const std::pmr::vector<std::int32_t> copied(readings.values().begin(), readings.values().end(),
+                                                &pool);
     std::int64_t total = 0;
     for (const std::int32_t value : copied) {
         total += value;

@@ -10,8 +10,8 @@
 std::int64_t totalOf(const Readings &readings)
 {
     const std::size_t count = readings.values().size();
-    auto *copied = static_cast<std::int32_t *>(
-        ::operator new(count * sizeof(std::int32_t) + 1, std::align_val_t{64}));
+    const std::size_t bytes = count * sizeof(std::int32_t);
+    auto *copied = static_cast<std::int32_t *>(::operator new (bytes, std::align_val_t{64}));
     for (std::size_t index = 0; index < count; ++index) {
         copied[index] = readings.values()[index];
     }
@@ -19,6 +19,6 @@ std::int64_t totalOf(const Readings &readings)
     for (std::size_t index = 0; index < count; ++index) {
         total += copied[index];
     }
-    ::operator delete(copied, std::align_val_t{64});
+    ::operator delete (copied, std::align_val_t{64});
     return total;
 }
