@@ -43,6 +43,8 @@ CHECKS = {
     "generators-ninja-multi-config": ("check_experiments", {"generator": "Ninja Multi-Config"},
                                       True),
     "names": ("check_names", {}, True),
+    # The quiz's code, gdb's session, nm and the compiler, each run once on what the pages say.
+    "programs": ("check_programs", {}, True),
     "verdicts": ("check_verdicts", {}, True),
 }
 SKIPPED = 77  # the tests' SKIP_RETURN_CODE
