@@ -98,6 +98,7 @@ def run(context):
         key(context, page, number, items, programs_of)
     for question in questions:
         named_lines(context, *question)
+    flushes_of_experiments(context)
     values = dict(zip(compiled, probe.out.split("\n"))) if probe.builds else {}
     if compiled and not probe.builds:
         context.problem("the docs", f"the claims shown by the compiler do not compile: "
@@ -210,11 +211,7 @@ def experiment_questions(context):
     paragraph that names a line of the output and asks of an experiment: in a section headed
     "Experiment N" (the worksheet's), or in the item of experiment N before its first change."""
     quiet = context.part()
-    numbered = {}
-    for page in context.pages:
-        for change in changes_of.read(quiet, page):
-            if change.number is not None and change.block.heading is not None:
-                numbered.setdefault(change.number, []).append(change)
+    numbered = numbered_changes(context)
     found = []
     for page in context.pages:
         firsts = {}
@@ -311,6 +308,40 @@ def named_lines(context, page, paragraph, number, programs, changes):
                                 + (", ".join(f"{n} ({unchanged.lines[n - 1]!r} becomes "
                                              f"{built[0].out.split(chr(10))[n - 1]!r})"
                                              for n in differ) or "none"))
+
+
+def flushes_of_experiments(context):
+    """What a paragraph that names one experiment ("In experiment 3, ...") says of where the
+    changed program flushes: at the ends of the lines that end in std::endl, but those whose
+    std::endl the change takes away."""
+    numbered = numbered_changes(context)
+    unchanged = context.transcript
+    for page in context.pages:
+        for paragraph in page.paragraphs():
+            named = set(re.findall(r"\bexperiment (\d+)\b", paragraph.text, re.IGNORECASE))
+            if len(named) != 1 or int(next(iter(named))) not in numbered:
+                continue
+            number = int(next(iter(named)))
+            taken = endl_lines_taken(context, numbered[number])
+            flushed = [n for n in unchanged.endl if n not in taken]
+            text = paragraph.text
+            for found in re.finditer(r"[^.!?]+[.!?]?", text):
+                if not transcript.FLUSH.search(found.group(0)):
+                    continue
+                for message, at in transcript.flushes_named(found.group(0), flushed):
+                    line = paragraph.line + text.count("\n", 0, found.start() + at.start())
+                    context.problem(page.where(line), f"{page.name}, of experiment {number}: "
+                                                      + message)
+
+
+def numbered_changes(context):
+    """{N: the changes of experiment N}, from the page whose numbered items make them."""
+    quiet, numbered = context.part(), {}
+    for page in context.pages:
+        for change in changes_of.read(quiet, page):
+            if change.number is not None and change.block.heading is not None:
+                numbered.setdefault(change.number, []).append(change)
+    return numbered
 
 
 def endl_lines_taken(context, changes):
