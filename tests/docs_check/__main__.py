@@ -33,6 +33,7 @@ CHECKS = {
     "paths": ("check_paths", {}, False),
     "powershell": ("check_powershell", {}, False),
     "transcript": ("check_transcript", {}, False),
+    "identifiers": ("check_identifiers", {}, False),
     # The quick checks themselves, each on a careless edit of a small project of its own.
     "selftest": ("check_selftest", {}, False),
     "commands": ("check_commands", {}, True),

@@ -21,7 +21,7 @@ BEFORE = {
 COMMAND = {"run after each change", "undoes each change"}
 ALONE = {"answers to", "key to", "note"}
 # Those that stand right after the paragraph they are about.
-PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict|shown by .+")
+PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict|shown by .+|not in the code")
 # What a text block must say of itself.
 TEXT = ("output of", "transcript", "gdb session of", "not checked")
 
