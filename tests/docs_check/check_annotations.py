@@ -19,11 +19,7 @@ BEFORE = {
 # Those that stand alone: a command, given in the annotation itself or in the shell block after
 # it; a list that follows, a change's answer on another page, or a word for whoever edits the page, which nothing checks.
 COMMAND = {"run after each change", "undoes each change"}
-<<<<<<< HEAD
-ALONE = {"answers to", "key to", "note"}
-=======
-ALONE = {"answers to", "answer in", "note"}
->>>>>>> 1adc6c59d96d39952fb08623e80d932f3ba68f94
+ALONE = {"answers to", "answer in", "key to", "note"}
 # Those that stand right after the paragraph they are about.
 PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict|shown by .+|not in the code")
 # What a text block must say of itself.
