@@ -34,6 +34,7 @@ CHECKS = {
     "powershell": ("check_powershell", {}, False),
     "transcript": ("check_transcript", {}, False),
     "identifiers": ("check_identifiers", {}, False),
+    "counts": ("check_counts", {}, False),
     # The quick checks themselves, each on a careless edit of a small project of its own.
     "selftest": ("check_selftest", {}, False),
     "commands": ("check_commands", {}, True),

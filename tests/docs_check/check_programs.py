@@ -278,6 +278,7 @@ def named_lines(context, page, paragraph, number, programs, changes):
         flushing = transcript.FLUSH.search(sentence)
         if not (sentence.rstrip().endswith("?") or flushing):
             continue
+        asked = []
         for found in NAMED_LINE.finditer(sentence):
             line = paragraph.line + text.count("\n", 0, begin + found.start())
             named = ORDINALS[found.group(1).lower()] if found.group(1) else int(found.group(2))
@@ -298,16 +299,20 @@ def named_lines(context, page, paragraph, number, programs, changes):
                     "..."))), unchanged.lines[named - 1]):
                 context.problem(where, f"{it}: `{quoted.group(1)}` is not the output's line "
                                 f"{named}, {unchanged.lines[named - 1]!r}")
-            built = [p for p in programs if p.builds]
-            differ = sorted({n for p in built for n, (a, b) in enumerate(
-                zip(unchanged.lines, p.out.split("\n")), 1) if a != b})
-            if built and named not in differ:
-                context.problem(where, f"{it}: the change leaves the output's line {named} "
-                                f"as it is ({unchanged.lines[named - 1]!r}); it changes line"
-                                f"{'s' if len(differ) != 1 else ''} "
-                                + (", ".join(f"{n} ({unchanged.lines[n - 1]!r} becomes "
-                                             f"{built[0].out.split(chr(10))[n - 1]!r})"
-                                             for n in differ) or "none"))
+            asked.append((where, named))
+        # A question may ask whether a line changes ("And the first?"), but one of the lines
+        # that it names must be one that the change does change.
+        built = [p for p in programs if p.builds]
+        differ = sorted({n for p in built for n, (a, b) in enumerate(
+            zip(unchanged.lines, p.out.split("\n")), 1) if a != b})
+        if built and asked and not {named for _, named in asked} & set(differ):
+            where, named = asked[0]
+            context.problem(where, f"{page.name}, experiment {number}: the change leaves the "
+                            f"output's line {named} as it is ({unchanged.lines[named - 1]!r}); "
+                            f"it changes line{'s' if len(differ) != 1 else ''} "
+                            + (", ".join(f"{n} ({unchanged.lines[n - 1]!r} becomes "
+                                         f"{built[0].out.split(chr(10))[n - 1]!r})"
+                                         for n in differ) or "none"))
 
 
 def flushes_of_experiments(context):
