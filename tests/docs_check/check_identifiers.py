@@ -72,7 +72,7 @@ def run(context):
 def is_command(span, repository):
     """A command line, an option, a path, an annotation or a mangled name, which other checks
     read."""
-    first = span.split()[0] if span.split() else ""
+    first = span.split()[0].rstrip(":") if span.split() else ""
     if "/" in first or span.startswith(("-", "<!--", "_Z")) or any(
             span.endswith(ending) for ending in repository.endings):
         return True
@@ -81,9 +81,11 @@ def is_command(span, repository):
 
 
 def unknown(context, where, code, known, what):
+    # A tool (`nm`, `ld`) only as a code span of its own: `w` is a command too.
+    tool = re.fullmatch(r"[a-z][\w+-]+", code) and shutil.which(code)
     missing = sorted({name for name in names_in(code) if name not in known
                       and name not in KEYWORDS and not re.fullmatch(r"[A-Z][A-Z0-9_]*", name)
-                      and not shutil.which(name)})
+                      and not tool})
     if missing:
         context.problem(where, f"{what} {', '.join(missing)}, which neither the project's code "
                                "nor the page's blocks have (nor C++ itself)")

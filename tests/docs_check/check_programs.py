@@ -486,8 +486,8 @@ def gdb_claim(context, paragraph, annotation, session, text):
              "is not": truth != "is"}[relation]
     if not holds:
         context.problem(annotation.where(), f"<!-- {annotation.text} -->: {shown}")
-    sentences = [s for s in re.split(r"(?<=[.!?])\s+", text)
-                 if f"`{first}`" in s and f"`{second}`" in s]
+    sentences = [m for m in re.finditer(r"[^.!?]+[.!?]?", text)
+                 if f"`{first}`" in m.group(0) and f"`{second}`" in m.group(0)]
     if not sentences:
         context.problem(where, f"no sentence of the paragraph names both `{first}` and "
                                f"`{second}`, of which <!-- {annotation.text} --> speaks")
@@ -497,7 +497,9 @@ def gdb_claim(context, paragraph, annotation, session, text):
         wrong = r"\bdiffer\w*" if a == b else r"\b(?:equal|the same)\b"
     placed = {"below": "below", "above": "above", "is": "at the same address as"}[truth]
     for sentence in sentences:
-        found = re.search(wrong, sentence)
+        found = re.search(wrong, sentence.group(0))
         if found:
-            context.problem(where, f"the paragraph says \"{found.group(0)}\" of `{first}` and "
-                                   f"`{second}`, but {shown}: {first} is {placed} {second}")
+            line = paragraph.line + paragraph.text.count("\n", 0, sentence.start() + found.start())
+            context.problem(paragraph.page.where(line), f"the paragraph says \"{found.group(0)}\" "
+                            f"of `{first}` and `{second}`, but {shown}: {first} is {placed} "
+                            f"{second}")
