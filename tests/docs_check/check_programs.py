@@ -59,8 +59,9 @@ def build_all(context, programs):
                                   cwd=folder, capture_output=True, text=True, check=False,
                                   env={"LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"})
         program.builds = compiled.returncode == 0
-        program.error = next((line for line in compiled.stderr.splitlines() if "error" in line),
-                             compiled.stderr.strip())
+        error = next((line for line in compiled.stderr.splitlines() if "error" in line),
+                     compiled.stderr.strip())
+        program.error = re.sub(r"^\S*?\d+\.cpp:(\d+):\d+: ", r"line \1 of the program: ", error)
         if program.builds and program.run:
             ran = subprocess.run([str(folder / str(number))], cwd=folder, capture_output=True,
                                  text=True, check=False, timeout=60)
