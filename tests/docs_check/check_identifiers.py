@@ -38,12 +38,26 @@ def names_in(text):
     return [m.group(1) for m in IDENTIFIER.finditer(text)]
 
 
+def code_names(name, text):
+    """The names that a file of the project's code holds, outside its comments, its strings
+    and what gdb echoes (a comment that still says `z` keeps no `z` in the program), and
+    outside CMake's character classes (`[a-z]`)."""
+    if re.search(r"\.(cpp|hpp|h)$", name):
+        text = re.sub(r"/\*.*?\*/", " ", text, flags=re.DOTALL)
+        text = re.sub(r"//[^\n]*|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", " ", text)
+    elif name.endswith(".gdb"):
+        text = re.sub(r"^\s*(?:#|echo\b|printf\b).*$", " ", text, flags=re.MULTILINE)
+    elif not name.endswith(".txt"):  # CMake's files
+        text = re.sub(r"#[^\n]*|\[[^\]\n]*\]", " ", text)
+    return set(re.findall(r"[A-Za-z_]\w*", text))
+
+
 def run(context):
     known = set()
     for name in context.repository.files:
         if PROJECT.search(name):
-            text = (context.source / name).read_text(encoding="utf-8", errors="replace")
-            known.update(re.findall(r"[A-Za-z_]\w*", text))
+            known.update(code_names(name, (context.source / name).read_text(
+                encoding="utf-8", errors="replace")))
     quiet = context.part()
     for page in context.pages:
         ours = set(known)
@@ -70,9 +84,11 @@ def run(context):
 
 
 def is_command(span, repository):
-    """A command line, an option, a path, an annotation or a mangled name, which other checks
-    read."""
+    """A command line, an option, a path, an annotation, a mangled name or a tool's sentences,
+    which other checks read."""
     first = span.split()[0].rstrip(":") if span.split() else ""
+    if re.search(r"\w\. [A-Z]", span):
+        return True  # sentences of a tool's output
     if "/" in first or span.startswith(("-", "<!--", "_Z")) or any(
             span.endswith(ending) for ending in repository.endings):
         return True
