@@ -20,7 +20,7 @@ static_assert static_cast struct switch template this thread_local throw true tr
 typename union unsigned using virtual void volatile wchar_t while nodiscard maybe_unused
 fallthrough deprecated final override include define""".split()) | {
     # C's, which C++ keeps, and the shell's own commands.
-    "stdin", "stdout", "stderr", "printf", "cd", "export", "source"}
+    "stdin", "stdout", "stderr", "printf", "abort", "exit", "system", "cd", "export", "source"}
 # Code: a bare name, or what holds punctuation that only code has.
 CODE = re.compile(r"^[A-Za-z_]\w*$|[(){};&*\[\]<>]|::|\w\s*=\s*\w")
 PROJECT = re.compile(r"\.(cpp|hpp|h|gdb)$|(^|/)(transcript\w*\.txt|CMakeLists\.txt)$|\.cmake$"
@@ -47,7 +47,7 @@ def code_names(name, text):
         text = re.sub(r"//[^\n]*|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", " ", text)
     elif name.endswith(".gdb"):
         text = re.sub(r"^\s*(?:#|echo\b|printf\b).*$", " ", text, flags=re.MULTILINE)
-    elif not name.endswith(".txt"):  # CMake's files
+    elif not re.search(r"transcript\w*\.txt$", name):  # CMake's files
         text = re.sub(r"#[^\n]*|\[[^\]\n]*\]", " ", text)
     return set(re.findall(r"[A-Za-z_]\w*", text))
 
@@ -87,7 +87,7 @@ def is_command(span, repository):
     """A command line, an option, a path, an annotation, a mangled name or a tool's sentences,
     which other checks read."""
     first = span.split()[0].rstrip(":") if span.split() else ""
-    if re.search(r"\w\. [A-Z]", span):
+    if re.search(r"\w\. [A-Z]|‘", span):
         return True  # sentences of a tool's output
     if "/" in first or span.startswith(("-", "<!--", "_Z")) or any(
             span.endswith(ending) for ending in repository.endings):
