@@ -17,9 +17,9 @@ BEFORE = {
     "undoes": SHELL,
 }
 # Those that stand alone: a command, given in the annotation itself or in the shell block after
-# it; a list that follows, or a word for whoever edits the page, which nothing checks.
+# it; a list that follows, a change's answer on another page, or a word for whoever edits the page, which nothing checks.
 COMMAND = {"run after each change", "undoes each change"}
-ALONE = {"answers to", "note"}
+ALONE = {"answers to", "answer in", "note"}
 # Those that stand right after the paragraph they are about.
 PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict")
 # What a text block must say of itself.

@@ -18,7 +18,7 @@ def run(context):
                 shown += 1
                 same(context, block, unchanged)
         quiet = context.part()  # what a page gets wrong of its changes is said there
-        elsewhere = changes.in_experiments(page, changes.read(quiet, page))
+        elsewhere = changes.in_experiments(page, changes.read(quiet, page)) | changes.held(quiet)
         for _, _, _, items in changes.answers_lists(quiet, page):
             elsewhere.update(id(p) for paragraphs in items.values() for p in paragraphs)
         after = after_quotes(page)
