@@ -8,6 +8,14 @@
 
 include(FetchContent)
 
+# Where GoogleTest comes from, as a build tree's cache says it: the switches above, the URL
+# below, and where find_package found an installed one. A tree that configures others (the
+# exercises' proof, the docs check) hands these on, so that those need no network either.
+set(SQUARE_DEMO_GTEST_SETTINGS
+    FETCHCONTENT_SOURCE_DIR_GOOGLETEST CMAKE_DISABLE_FIND_PACKAGE_GTest
+    FETCHCONTENT_FULLY_DISCONNECTED SQUARE_DEMO_GTEST_URL GTest_DIR
+    CACHE INTERNAL "The cache variables that say where GoogleTest comes from")
+
 set(square_demo_gtest_url
     "https://github.com/google/googletest/archive/refs/tags/release-1.12.1.tar.gz")
 # The default is the code's, not the cache's, so that an older build tree follows a new release.

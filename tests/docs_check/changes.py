@@ -1,6 +1,6 @@
 """The changes that the pages make to the program (diff blocks with `<!-- change: ... -->`), and
 what belongs to each: the commands that run and undo it, the blocks and prose that follow it,
-its folded answer, and the experiment (numbered item) it stands in.
+its answer (folded, or on a page of answers), and the experiment (numbered item) it stands in.
 """
 
 from pages import SHELL
@@ -69,6 +69,9 @@ def read(context, page):
                 run = [annotation.value]
             elif annotation.key == "undoes each change" and annotation.value:
                 undo = [annotation.value]
+            elif annotation.key == "answer in" and current is not None:
+                current.nodes += answer_in(context, annotation, current)
+                continue
         if node.kind == "block" and node.info == "diff":
             outcome = node.annotation("change")
             if outcome is None:
@@ -97,6 +100,29 @@ def read(context, page):
     return changes
 
 
+def answer_in(context, annotation, change):
+    """`<!-- answer in: PAGE#ANCHOR -->`: that section of the page of answers is the change's
+    answer, as a fold in its place would be: its paragraphs are the answer, its quotes the
+    change's."""
+    name, _, anchor = annotation.value.partition("#")
+    page = context.page(name)
+    section = page.section(anchor) if page is not None and anchor else None
+    if not section:
+        context.problem(annotation.where(), f"<!-- answer in: {annotation.value} -->: no page "
+                                            "has that heading, or nothing stands under it")
+        return []
+    change.answer += [node for node in section if node.kind == "paragraph"]
+    return section
+
+
+def held(context):
+    """The nodes, of any page, that some page's change holds (its answer elsewhere too): those
+    speak of the changed program."""
+    quiet = context.part()  # what a page gets wrong of its changes is said by the experiments
+    return {id(node) for page in context.pages for change in read(quiet, page)
+            for node in change.nodes}
+
+
 def experiment_paragraphs(page, changes):
     """[(the prose that speaks of the runs that changes make, those changes)]: the whole
     numbered item of an experiment (question, answers and explanations), with each change in
@@ -110,17 +136,20 @@ def experiment_paragraphs(page, changes):
             items.setdefault((id(change.heading), change.number), []).append(change)
     for together in items.values():
         first = together[0]
+        answers = [p for change in together for p in change.answer if p.page is not page]
         found.append(([n for n in page.nodes if n.kind == "paragraph" and n.item
-                       and n.item[0] == first.number and n.heading is first.heading], together))
+                       and n.item[0] == first.number and n.heading is first.heading] + answers,
+                      together))
     return found
 
 
-def answers_lists(context, page):
-    """Each `<!-- answers to: PAGE#ANCHOR -->` of the page: (annotation, page name, anchor,
-    {number: the paragraphs of the item of that number in the list that follows})."""
+def answers_lists(context, page, key="answers to"):
+    """Each `<!-- answers to: PAGE#ANCHOR -->` of the page (or of another key that stands
+    before a list, `key to`): (annotation, page name, anchor, {number: the paragraphs of the
+    item of that number in the list that follows})."""
     found = []
     for index, node in enumerate(page.nodes):
-        if node.kind != "annotation" or node.annotation.key != "answers to":
+        if node.kind != "annotation" or node.annotation.key != key:
             continue
         target, _, anchor = node.annotation.value.partition("#")
         items, inside = {}, None
@@ -134,7 +163,7 @@ def answers_lists(context, page):
             elif later.kind == "paragraph" and inside is not None and later.item:
                 items.setdefault(later.item[0], []).append(later)
         if not items:
-            context.problem(node.where(), "<!-- answers to: ... --> is followed by no numbered "
+            context.problem(node.where(), f"<!-- {key}: ... --> is followed by no numbered "
                                           "list of answers")
         found.append((node.annotation, target, anchor, items))
     return found

@@ -57,10 +57,9 @@ def one_copy(context, pages, trees, jobs):
 
 
 def one_page(context, copy, page, done, installed):
-    # What a change holds is the experiments check's to run; what the page gets wrong of its
-    # changes is said there.
-    held = {id(n) for change in changes.read(context.part(), page)
-            for n in change.nodes}
+    # What a change holds, its answer on another page too, is the experiments check's to run;
+    # what the page gets wrong of its changes is said there.
+    held = changes.held(context)
     for node in page.nodes:
         if node.kind != "block":
             continue

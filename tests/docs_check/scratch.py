@@ -23,9 +23,9 @@ from pages import SHELL, configure_presets
 # stand deep in their folders (/home/student/Documents/courses/cpp-2026/week-3/square_demo), and
 # the lines that name it wrap there.
 CLONE_PATH = 60
-# What of the docs' own build tree's cache says where GoogleTest comes from.
-GTEST_SETTINGS = ("FETCHCONTENT_SOURCE_DIR_GOOGLETEST", "CMAKE_DISABLE_FIND_PACKAGE_GTest",
-                  "FETCHCONTENT_FULLY_DISCONNECTED", "SQUARE_DEMO_GTEST_URL", "GTest_DIR")
+# The entry of a build tree's cache that names the entries that say where GoogleTest comes from
+# (cmake/googletest.cmake).
+GTEST_SETTINGS = "SQUARE_DEMO_GTEST_SETTINGS"
 
 
 class Failure(Exception):
@@ -93,11 +93,15 @@ class Copy:
         if not cache.exists():
             raise Failure(f"{build} has not been configured: configure it first "
                           "(cmake --preset docs)")
-        settings = {}
+        entries = {}
         for line in cache.read_text(encoding="utf-8").splitlines():
             found = re.match(r"^([A-Za-z_]+):(\w+)=(.*)$", line)
-            if found and found.group(1) in GTEST_SETTINGS and found.group(3):
-                settings[found.group(1)] = (found.group(2), found.group(3))
+            if found:
+                entries[found.group(1)] = (found.group(2), found.group(3))
+        if GTEST_SETTINGS not in entries:
+            raise Failure(f"{cache} has no {GTEST_SETTINGS}: configure {build} again")
+        settings = {name: entries[name] for name in entries[GTEST_SETTINGS][1].split(";")
+                    if name in entries and not re.fullmatch(r"|.*-NOTFOUND", entries[name][1])}
         fetched = build / "_deps" / "googletest-src"
         if "FETCHCONTENT_SOURCE_DIR_GOOGLETEST" not in settings and fetched.is_dir():
             settings["FETCHCONTENT_SOURCE_DIR_GOOGLETEST"] = ("PATH", str(fetched))
