@@ -28,7 +28,7 @@ def results(judge):
     answering = judge.answering()
     draw = judge.random.randint
     # Small numbers first, for a verdict easy to read; then ones drawn afresh: large, negative,
-    # equal, 16777217 (the smallest number that a float cannot hold), and the extremes, which
+    # equal, 16777217 (the smallest whole number that a float cannot hold), and the extremes, which
     # overflow a swap done by adding and subtracting.
     pairs = [(draw(1, 4), draw(5, 9))]
     pairs += [(draw(LOWEST, HIGHEST), draw(LOWEST, HIGHEST)) for _ in range(4)]

@@ -578,7 +578,46 @@ def printed(text):
                      for line in text.splitlines())
 
 
+def build(options, quiet=False):
+    """Builds the exercise's answering program, one build of the tree at a time (the tests
+    that build share it); keeps what the build said in the log where it failed, for the
+    compiler's test and the last score, and empties the log where it did not."""
+    import fcntl
+    with open(Path(options.build_dir) / "exercise-build.lock", "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        built = subprocess.run([options.cmake, "--build", options.build_dir, "--config",
+                                options.config, "--target", options.target],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               check=False)
+    if not quiet:
+        print(built.stdout, end="")
+    Path(options.log).write_text("" if built.returncode == 0 else built.stdout, encoding="utf-8")
+    return built.returncode == 0
+
+
+def built_or_told(options):
+    """Whether the program is built; where it is not, the last score shows the compiler's
+    first error, which then stands at the foot of the screen, and every score is not earned."""
+    if build(options, quiet=True):
+        return True
+    scores = [score["name"] for score in json.loads(
+        (EXERCISES / "config.json").read_text(encoding="utf-8"))["scores"]]
+    if options.score == scores[-1]:
+        shown = subprocess.run([options.cmake, "-D", f"SOURCE_DIR={options.source_dir}", "-D",
+                                f"LOGS={options.log[:-len('.build.txt')]}", "-P",
+                                str(EXERCISES / "grading" / "compiler.cmake")],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               check=False)
+        print(shown.stdout, end="")
+        print("Not earned: your file does not compile (its first error is above).")
+    else:
+        print("Not earned: your file does not compile (its first error is shown at the end).")
+    return False
+
+
 def score(options):
+    if not built_or_told(options):
+        return
     config = exercise_config(options.exercise)
     folder = Path(tempfile.mkdtemp(prefix="judge-"))
     try:
@@ -618,16 +657,25 @@ def main():
     declaring.add_argument("object")
     declaring.add_argument("function")
     declaring.add_argument("header")
+    building = commands.add_parser("build")
     scoring = commands.add_parser("score")
     scoring.add_argument("exercise")
     scoring.add_argument("score", choices=["results", "kinds"])
     scoring.add_argument("--object", required=True)
     scoring.add_argument("--program", required=True)
+    scoring.add_argument("--source-dir", required=True)
+    for command in (building, scoring):
+        for name in ("cmake", "build-dir", "config", "target", "log"):
+            command.add_argument(f"--{name}", required=True)
     parser.add_argument("--gdb", default="gdb")
     options = parser.parse_args()
     GDB[0] = options.gdb
     if shutil.which(GDB[0]) is None:
         sys.exit(f"Not earned: {GDB[0]}, which the judge of the exercises runs, is not there.")
+    if options.command == "build":
+        if not build(options):
+            sys.exit("The exercise does not build: its first error is shown again at the end.")
+        return
     {"declare": declare, "score": score}[options.command](options)
 
 
