@@ -627,13 +627,12 @@ def score(options):
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     if judge.failures:
-        # The first few, each a short block; the last line, which CTest looks for, says how
-        # many.
-        for failure in judge.failures[:3]:
-            print(printed(failure))
-        more = len(judge.failures) - 3
-        print(f"Not earned: {len(judge.failures)} of the checks failed"
-              + (f" ({more} more not shown)." if more > 0 else "."))
+        # The first, a short block, so that each failed score's verdict fits the foot of the
+        # screen; the last line, which CTest looks for, says whether others failed too.
+        print(printed(judge.failures[0]))
+        more = len(judge.failures) - 1
+        print("Not earned" + (f": {more} other check{'s' if more > 1 else ''} failed too, to "
+                              "see once this one is mended." if more else "."))
 
 
 def declare(options):

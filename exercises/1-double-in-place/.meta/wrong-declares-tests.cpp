@@ -1,9 +1,9 @@
 // Wrong: the stub, and a block after it that declares a suite of GoogleTest's tests whose
 // parameter generator narrowed the run to its own passing test before the tests were chosen.
 // That once earned both scores. The learner's file is now compiled where GoogleTest's header
-// is not to be had: the build stops there, and no score is earned.
+// is not to be had: the build stops there, and no score is earned; the last score shows why.
 // The build test fails.
-// The compiler test says: Your file includes GoogleTest's header
+// The kinds test says: Your file includes GoogleTest's header
 #include <cstdint>
 
 #include <gtest/gtest.h>
