@@ -54,9 +54,7 @@ def kinds(judge):
     if right_way(judge):
         return
     found = judge.found
-    not_the_tasks = found.not_the_tasks(*TASKS)
-    if not_the_tasks:
-        judge.fail(not_the_tasks)
+    if judge.not_the_tasks(*TASKS):
         return
     how = found.how_it_receives()
     parameter = found.parameters[0]

@@ -98,9 +98,7 @@ def kinds(judge):
     if right_way(judge):
         return
     found = judge.found
-    not_the_tasks = found.not_the_tasks(*TASKS)
-    if not_the_tasks:
-        judge.fail(not_the_tasks)
+    if judge.not_the_tasks(*TASKS):
         return
     changed = False
     if any(parameter.kind() == "a reference to const" for parameter in found.parameters):

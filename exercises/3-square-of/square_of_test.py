@@ -55,8 +55,8 @@ def results(judge):
     else:
         # What each call returned, read again after them all: a reference to something that a
         # later call changed no longer holds its square.
-        for index, (number, _, call) in enumerate(calls):
-            now = answering.kept(index)
+        for number, _, call in calls:
+            now = answering.kept(call.index)
             if now is not None and judge_value(now) != number * number:
                 judge.fail(f"squareOf({number}) returned {call.result}, but after the calls "
                            f"that followed, what it returned holds {now}: "
@@ -83,9 +83,7 @@ def kinds(judge):
     if right_way(judge):
         return
     found = judge.found
-    not_the_tasks = found.not_the_tasks(*TASKS)
-    if not_the_tasks:
-        judge.fail(not_the_tasks)
+    if judge.not_the_tasks(*TASKS):
         return
     result = found.result
     if result.reference or result.pointer:

@@ -54,7 +54,7 @@ def results(judge):
             judge.call_does_not_compile("totalOf(readings), for Readings readings")
             return
         total = sum(values)
-        if call.result is None or numbers_of(call.result) != [total]:
+        if call.result is None or judge.numbers(call.result) != [total]:
             what = f"returned {call.result}" if call.result is not None else "returns nothing"
             judge.fail(f"{given(form)} with the readings {listed(values)} {what}, not {total}.",
                        judge.body())
@@ -66,28 +66,14 @@ def results(judge):
             return
 
 
-def numbers_of(text):
-    import re
-    return [int(number) for number in re.findall(r"-?\d+", text or "")]
-
-
 def kinds(judge):
     found = judge.found
     if right_signature(judge):
         # Readings whose total fits in 32 bits, whatever the body adds them up in: this score
         # is not the body's.
-        call, places = judge.copies(1, a_day(judge, -2**16, 2**16))
-        if not call.answered:
-            judge.fail("The judge could not see whether totalOf copies the readings: the call "
-                       "did not return (the results score says why).", judge.body())
-        elif places:
-            judge.fail(f"totalOf(readings) copied the readings, only to read them: a copy of "
-                       f"them, or of part of them, stands in {' and in '.join(places)} once "
-                       "it has returned.", judge.body())
+        judge.no_copy_of(a_day(judge, -2**16, 2**16), "totalOf(readings)")
         return
-    not_the_tasks = found.not_the_tasks(*TASKS)
-    if not_the_tasks:
-        judge.fail(not_the_tasks)
+    if judge.not_the_tasks(*TASKS):
         return
     result = found.result
     if result.reference or result.pointer or result.qualifiers():

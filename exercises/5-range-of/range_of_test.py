@@ -4,8 +4,6 @@ results, and whether it copies the readings; each is a score. Each failure says 
 and what to look at; HINTS.md says what to think about next. The readings are drawn afresh on
 each run."""
 
-import re
-
 VECTOR = "std::vector<int, std::allocator<int> >"
 TASKS = ("one std::vector<std::int32_t>, the readings", VECTOR)
 DAY = 86400
@@ -77,7 +75,7 @@ def results(judge):
             call = answering.call(1, [values], protect=True)
             if not call.answered:
                 return
-        got = call.outs if form == 4 else numbers_of(call.result)
+        got = call.outs if form == 4 else judge.numbers(call.result)
         wanted = [min(values), max(values)]
         if got != wanted:
             shown = got + [0, 0] if len(got) < 2 else got
@@ -92,22 +90,10 @@ def results(judge):
             return
 
 
-def numbers_of(text):
-    return [int(number) for number in re.findall(r"-?\d+", text or "")]
-
-
 def kinds(judge):
     found = judge.found
     if right_way(judge):
-        values = judge.random.sample(range(-2**20, 2**20), DAY)
-        call, places = judge.copies(1, values)
-        if not call.answered:
-            judge.fail("The judge could not see whether rangeOf copies the readings: the call "
-                       "did not return (the results score says why).", judge.body())
-        elif places:
-            judge.fail("rangeOf(readings) copied the readings, only to read them: a copy of "
-                       f"them, or of part of them, in their order or sorted, stands in "
-                       f"{' and in '.join(places)} once it has returned.", judge.body())
+        judge.no_copy_of(judge.random.sample(range(-2**20, 2**20), DAY), "rangeOf(readings)")
         return
     how = found.how_it_receives()
     if not found.is_one():
@@ -135,9 +121,7 @@ def kinds(judge):
         judge.fail(found.how_it_returns() + ": the Range returned is the caller's own, to keep "
                    "or to move from. Return a plain Range.")
         return
-    not_the_tasks = found.not_the_tasks(*TASKS)
-    if not_the_tasks:
-        judge.fail(not_the_tasks)
+    if judge.not_the_tasks(*TASKS):
         return
     parameter = found.parameters[0]
     kind = parameter.kind()

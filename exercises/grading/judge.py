@@ -264,6 +264,7 @@ class Call:
 
     def __init__(self):
         self.answered = False
+        self.index = 0
         self.after = []
         self.result = None
         self.found = []
@@ -354,6 +355,7 @@ class Answering:
         if not self.go("continue", "answer_called"):
             return call
         call.answered = True
+        call.index = int(self.value("answer_calls") or 0)
         call.found = [self.where(sequence) for sequence in look_for]
         for index in range(len(arguments)):
             path = self.folder / f"after{index}.bin"
@@ -433,13 +435,17 @@ class Answering:
 
 
 def numbers_of(text):
-    """The integers in gdb's words for a value: "{lowest = 1, highest = 9}" gives [1, 9]."""
+    """The integers in gdb's words for a value: "{lowest = 1, highest = 9}" gives [1, 9]; the
+    rules' modules use it too."""
     return [int(number) for number in re.findall(r"-?\d+", text or "")]
 
 
 class Judge:
     """What an exercise's rules use: the function as gdb reads it, its calls, and the failures
     they find, each a short block."""
+
+    # gdb's words for a value as its numbers, for the rules.
+    numbers = staticmethod(lambda text: numbers_of(text))
 
     def __init__(self, exercise, obj, program, folder):
         self.exercise = exercise
@@ -497,6 +503,27 @@ class Judge:
                 if place not in places:
                     places.append(place)
         return call, places
+
+    def not_the_tasks(self, given, *bases):
+        """Whether the kinds cannot be judged, since the name is not one function of the task's
+        parameters (given, as "one std::int32_t variable"): a failure, where they cannot."""
+        why = self.found.not_the_tasks(given, *bases)
+        if why:
+            self.fail(why)
+        return bool(why)
+
+    def no_copy_of(self, values, call):
+        """The kinds score's check of a function that receives the readings as it should: one
+        call (as call, such as "totalOf(readings)") on const readings, after which no copy of
+        them may stand in the process's memory."""
+        answered, places = self.copies(1, values)
+        if not answered.answered:
+            self.fail(f"The judge could not see whether {self.name} copies the readings: the "
+                      "call did not return (the results score says why).", self.body())
+        elif places:
+            self.fail(f"{call} copied the readings, only to read them: a copy of them, or of "
+                      f"part of them, in their order or sorted, stands in "
+                      f"{' and in '.join(places)} once it has returned.", self.body())
 
     def call_does_not_compile(self, call):
         if not self.found.is_one():
