@@ -16,15 +16,18 @@ from scratch import Copy
 # (what the edit is, the check that must catch it, the page, its text, what replaces it, words
 # of the problem)
 EDITS = [
-    ("a folded answer that gives a value the change no longer shows", "experiments",
-     "LESSON.md", "copy and `z` keeps its 4.", "copy and `z` keeps its 16.",
+    ("an answer that gives a value the change no longer shows", "experiments",
+     "ANSWERS.md", "copy and `z` keeps its 4.", "copy and `z` keeps its 16.",
      "`z` keeps its 16 reads as a value of z, but the changed program shows z as 4"),
+    ("a change whose answer is under no heading", "experiments", "LESSON.md",
+     "<!-- answer in: ANSWERS.md#experiment-2 -->", "<!-- answer in: ANSWERS.md#experiment-two -->",
+     "<!-- answer in: ANSWERS.md#experiment-two -->: no page has that heading"),
     ("a teacher's answer that quotes the unchanged program", "experiments", "TEACHING.md",
      "1. The last line reads `z = 4 after squareByRef`",
      "1. The last line reads `z = 16 after squareByRef`",
      "the answer quotes `z = 16 after squareByRef`, which the unchanged program prints, but not "
      "this change"),
-    ("a named line that is another", "lines", "LESSON.md", "for `main`'s call, line 30.",
+    ("a named line that is another", "lines", "ANSWERS.md", "for `main`'s call, line 30.",
      "for `main`'s call, line 31.", "the paragraph names line 31, where"),
     ("a label in inline code that no test has", "names", "CONTRIBUTING.md",
      "`ctest --preset dev -N -L lesson`", "`ctest --preset dev -N -L lessons`",
