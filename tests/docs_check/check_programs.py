@@ -78,6 +78,9 @@ def lesson(context):
 
 
 def run(context):
+    missing = [tool for tool in ("g++", "gdb", "nm") if shutil.which(tool) is None]
+    if missing:
+        return f"no {', '.join(missing)} here to compile, debug and list the programs"
     quizzes = quiz_programs(context)
     questions = experiment_questions(context)
     tools = Program("the lesson's program", (context.source / "src/square_demo.cpp")
