@@ -95,8 +95,8 @@ TEST(Results, SwapsTheCallersVariables)
 {
     constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
     constexpr auto highest = std::numeric_limits<std::int32_t>::max();
-    // 16777217 is the smallest number that a float cannot hold: a swap through a float changes
-    // it. The extremes, next, overflow a swap done by adding and subtracting.
+    // 16777217 is the smallest whole number that a float cannot hold: a swap through a float
+    // changes it. The extremes, next, overflow a swap done by adding and subtracting.
     constexpr std::array cases{Pair{1, 2},
                                Pair{-5, 7},
                                Pair{3, 3},

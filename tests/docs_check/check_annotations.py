@@ -17,7 +17,8 @@ BEFORE = {
     "undoes": SHELL,
 }
 # Those that stand alone: a command, given in the annotation itself or in the shell block after
-# it; a list that follows, a change's answer on another page, or a word for whoever edits the page, which nothing checks.
+# it; a list that follows, a change's answer on another page, or a word for whoever edits the
+# page, which nothing checks.
 COMMAND = {"run after each change", "undoes each change"}
 ALONE = {"answers to", "answer in", "key to", "note"}
 # Those that stand right after the paragraph they are about.

@@ -23,6 +23,8 @@ ADDRESS = re.compile(r"0x[0-9a-f]+")
 # share.
 COPIES = 2
 TYPED = re.compile(r"\(gdb\) ")
+# The lesson's tests compile the program's source again, its main renamed squareDemoMain.
+TESTS_COPY = re.compile(r"squareDemoMain|tests/lesson\.cpp")
 
 
 class Outcome:
@@ -155,6 +157,8 @@ def one_change(context, copy, change, baselines, full, generator):
         if outcome.builds:
             outcome.transcript = context.transcript.changed(
                 copy.run("build/dev/square_demo", raw=True)[1])
+        else:
+            once(context, change, what, copy, generator)
         if full and outcome.builds != change.builds:
             context.problem(change.where(), f"{what}: the page says that it "
                             f"{'builds' if change.builds else 'does not build'}, but it "
@@ -207,6 +211,18 @@ def one_change(context, copy, change, baselines, full, generator):
                                 f"({'; '.join(change.undo)}) leaves changes behind:\n{left}")
             copy.git("checkout", "--", ".")
     return outcome
+
+
+def once(context, change, what, copy, generator):
+    """A change that does not build: each error comes once, from the program's own build,
+    even where the build goes on after the first failure: the lesson's tests, which compile the
+    program's source again with its main renamed, build only after the program."""
+    keep_going = "-k" if generator == "Unix Makefiles" else "-k 0"
+    printed = copy.run(f"cmake --build --preset dev -- {keep_going}")[1]
+    again = [line for line in printed.splitlines() if TESTS_COPY.search(line)]
+    if again:
+        context.problem(change.where(), f"{what}: the lesson's tests' copy of the program "
+                        f"builds too, and repeats its error under another name:\n      {again[0]}")
 
 
 def answer(context, what, paragraphs, outcomes, baselines):

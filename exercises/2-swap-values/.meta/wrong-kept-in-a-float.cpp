@@ -1,5 +1,5 @@
-// Wrong: swapValues keeps the first value in a float, which holds every number up to 16777216
-// exactly, and not 16777217: beyond that, the value that comes back is another. The casts
+// Wrong: swapValues keeps the first value in a float, which holds every whole number up to
+// 16777216 exactly, and not 16777217, which comes back as 16777216. The casts
 // silence the compiler's warning of that, not the fault.
 // The results test says: b holds 16777216
 #include <cstdint>
