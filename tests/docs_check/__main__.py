@@ -33,6 +33,8 @@ CHECKS = {
     "paths": ("check_paths", {}, False),
     "powershell": ("check_powershell", {}, False),
     "transcript": ("check_transcript", {}, False),
+    "identifiers": ("check_identifiers", {}, False),
+    "counts": ("check_counts", {}, False),
     # The quick checks themselves, each on a careless edit of a small project of its own.
     "selftest": ("check_selftest", {}, False),
     "commands": ("check_commands", {}, True),
@@ -43,6 +45,8 @@ CHECKS = {
     "generators-ninja-multi-config": ("check_experiments", {"generator": "Ninja Multi-Config"},
                                       True),
     "names": ("check_names", {}, True),
+    # The quiz's code, gdb's session, nm and the compiler, each run once on what the pages say.
+    "programs": ("check_programs", {}, True),
     "verdicts": ("check_verdicts", {}, True),
 }
 SKIPPED = 77  # the tests' SKIP_RETURN_CODE

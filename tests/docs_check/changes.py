@@ -143,12 +143,13 @@ def experiment_paragraphs(page, changes):
     return found
 
 
-def answers_lists(context, page):
-    """Each `<!-- answers to: PAGE#ANCHOR -->` of the page: (annotation, page name, anchor,
-    {number: the paragraphs of the item of that number in the list that follows})."""
+def answers_lists(context, page, key="answers to"):
+    """Each `<!-- answers to: PAGE#ANCHOR -->` of the page (or of another key that stands
+    before a list, `key to`): (annotation, page name, anchor, {number: the paragraphs of the
+    item of that number in the list that follows})."""
     found = []
     for index, node in enumerate(page.nodes):
-        if node.kind != "annotation" or node.annotation.key != "answers to":
+        if node.kind != "annotation" or node.annotation.key != key:
             continue
         target, _, anchor = node.annotation.value.partition("#")
         items, inside = {}, None
@@ -162,7 +163,7 @@ def answers_lists(context, page):
             elif later.kind == "paragraph" and inside is not None and later.item:
                 items.setdefault(later.item[0], []).append(later)
         if not items:
-            context.problem(node.where(), "<!-- answers to: ... --> is followed by no numbered "
+            context.problem(node.where(), f"<!-- {key}: ... --> is followed by no numbered "
                                           "list of answers")
         found.append((node.annotation, target, anchor, items))
     return found

@@ -11,7 +11,7 @@ from pages import KINDS, SHELL
 # The annotations, and what each stands before.
 BEFORE = {
     "output of": {"text"}, "transcript": {"text"}, "gdb session of": {"text"},
-    "commands as in": {"text"}, "not checked": {"text"},
+    "commands as in": {"text"}, "not checked": {"text"}, "compiled as": {"cpp"},
     "change": {"diff"},
     "tests": SHELL, "not run": SHELL, "run by": SHELL, "after": SHELL | {"text"},
     "undoes": SHELL,
@@ -20,9 +20,9 @@ BEFORE = {
 # it; a list that follows, a change's answer on another page, or a word for whoever edits the
 # page, which nothing checks.
 COMMAND = {"run after each change", "undoes each change"}
-ALONE = {"answers to", "answer in", "note"}
+ALONE = {"answers to", "answer in", "key to", "note"}
 # Those that stand right after the paragraph they are about.
-PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict")
+PARAGRAPH = re.compile(r"line \d+ of \S+|not a verdict|shown by .+|not in the code")
 # What a text block must say of itself.
 TEXT = ("output of", "transcript", "gdb session of", "not checked")
 

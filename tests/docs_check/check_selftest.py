@@ -14,6 +14,8 @@ FIXTURE = {
     "a.cpp": "int first();\nint second();\nint third();\n",
     "tests/transcript.txt": "x = 2 once\nz = 16 then\n\n",
     "tests/transcript_endl.txt": "# the lines that end in std::endl\n2\n3\n",
+    "exercises/1-one/one.cpp": "int one();\n",
+    "exercises/2-two/two.cpp": "int two();\n",
     "CMakePresets.json": '{"version": 3, "configurePresets": [{"name": "dev"}]}\n',
     ".github/workflows/ci.yml": "jobs:\n  mac:\n    steps:\n      - run: brew install cmake\n",
     "README.md": """# Mini
@@ -35,12 +37,21 @@ An `int` here is exactly 32 bits (4 bytes), and `x` squared is 4. In
 experiment 1, its last line shows `z` as 17. With CR LF line ends, the output
 is 27 bytes.
 
+The output's line 2 reads `z = 16 then`, and line 1 waits for a flush until
+the end of line 2, when `x` is 2 still. Then the two exercises, and
+exercise 2.
+
 ```sh
 sudo apt-get install git
 ```
 
 ```sh
 echo built && echo again
+```
+
+<!-- not checked: a picture -->
+```text
+x --> z   // squared
 ```
 
 [lesson]: LESSON.md
@@ -132,6 +143,25 @@ EDITS = [
      "is 27 bytes", "is 26 bytes", "README.md:18: README.md: 26 bytes: the transcript is 24 or 27"),
     ("a value in words of the output, away from the transcript", "transcript", "README.md",
      "and `x` squared is 4.", "and the program prints `x` as 4.", "`x` as 4 reads as a value"),
+    ("a line of the output that reads otherwise", "transcript", "README.md",
+     "line 2 reads `z = 16 then`", "line 1 reads `z = 16 then`",
+     "line 1 reads `z = 16 then`, but the program's line 1 reads 'x = 2 once'"),
+    ("a flush at the end of a line that ends in no std::endl", "transcript", "README.md",
+     "until\nthe end of line 2", "until\nthe end of line 1",
+     "until the end of line 1: the run flushes at the ends of lines 2, 3"),
+    ("a value given to a name that the program does not print", "transcript", "README.md",
+     "when `x` is 2 still", "when `w` is 2 still",
+     "`w` is 2 reads as a value of w, which the program does not print (it prints x, z)"),
+    ("a name that the code does not have", "identifiers", "README.md", "when `x` is",
+     "when `y` is", "`y` names y, which neither the project's code nor the page's blocks"),
+    ("a function that the code does not have, in an expression", "identifiers", "README.md",
+     "and `x` squared is 4", "and `squared(x)` is 4", "`squared(x)` names squared"),
+    ("a picture that names what the code does not have", "identifiers", "README.md",
+     "x --> z", "x --> w", "README.md:34: the picture names w"),
+    ("a count of exercises that there are not", "counts", "README.md", "the two exercises",
+     "the three exercises", "three exercises: exercises/ holds 2: 1-one, 2-two"),
+    ("an exercise named that there is not", "counts", "README.md", "exercise 2.",
+     "exercise 3.", "exercise 3: there are 2"),
     ("a named line's annotation away from its paragraph", "annotations", "LESSON.md",
      "declaration.\n   <!-- line", "declaration.\n\n   ```sh\n   echo\n   ```\n   <!-- line",
      "follows no paragraph"),

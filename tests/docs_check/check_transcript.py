@@ -19,7 +19,9 @@ def run(context):
                 same(context, block, unchanged)
         quiet = context.part()  # what a page gets wrong of its changes is said there
         elsewhere = changes.in_experiments(page, changes.read(quiet, page)) | changes.held(quiet)
-        for _, _, _, items in changes.answers_lists(quiet, page):
+        # A quiz's key speaks of the quiz's code, which the programs check runs.
+        for _, _, _, items in changes.answers_lists(quiet, page) + changes.answers_lists(
+                quiet, page, "key to"):
             elsewhere.update(id(p) for paragraphs in items.values() for p in paragraphs)
         after = after_quotes(page)
         for paragraph in page.paragraphs():

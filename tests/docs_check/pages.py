@@ -9,9 +9,12 @@ annotation claims.
 import json
 import re
 import subprocess
-from pathlib import PurePosixPath
+import sys
+from pathlib import Path, PurePosixPath
 
-from markdown_it import MarkdownIt
+# The reader of links that tools/make-classroom-template uses too.
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import markdown_links  # noqa: E402
 
 # Not pages: the docs check's own README, whose examples of annotations would be read as claims,
 # and the page of the learners' repository, whose links resolve in the repository that
@@ -28,8 +31,8 @@ FOLD_TAGS = re.compile(r"<summary>.*?</summary>|</?details\b[^>]*>", re.DOTALL)
 
 
 def parser():
-    """CommonMark with the forge's tables."""
-    return MarkdownIt("commonmark").enable("table")
+    """CommonMark with the forge's tables, its links marked with where they stand."""
+    return markdown_links.parser()
 
 
 class Annotation:
@@ -181,7 +184,8 @@ class Page:
 
     def _inline(self, token):
         """The code spans and links of an inline token, each with its line, and its plain text."""
-        spans, links, texts, plain = [], [], [], []
+        spans, texts, plain = [], [], []
+        links = [(found.line, found.target) for found in markdown_links.links(token)]
         line = token.map[0] + 1 if token.map else 0
         for child in token.children or []:
             if child.type in ("softbreak", "hardbreak"):
@@ -191,10 +195,6 @@ class Page:
                 spans.append((line, child.content))
                 # A double quote in code is no quote mark of the prose.
                 plain.append(child.content.replace('"', "'"))
-            elif child.type == "link_open":
-                links.append((line, child.attrGet("href")))
-            elif child.type == "image":
-                links.append((line, child.attrGet("src")))
             elif child.type == "text":
                 texts.append((line, child.content))
                 line += child.content.count("\n")

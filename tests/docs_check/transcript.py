@@ -26,6 +26,10 @@ AFTER_A_VALUE = {"after", "again", "and", "as", "at", "before", "but", "by", "he
 # bits (4 bytes)"), which is no check's to judge.
 SPEAKS = re.compile(r"\b(?:transcript|output|print|show|screen|flush|writ(?:e|es|ing|ten)\b|"
                     r"wrote\b)|std::endl", re.IGNORECASE)
+# "Line 3 reads `x = 4 after squareByVal`", "the last line still reads ...": a line of the run.
+READS = re.compile(r"\b(?:[Ll]ine (\d+)|[Tt]he (first|last) line),? (?:still )?reads `([^`]+)`")
+# "keeps lines 1 to 3 in the buffer until the end of line 4": where a flush comes.
+UNTIL = re.compile(r"(?:\blines (\d+) to (\d+)\b[^.;]*?)?\buntil the end of line (\d+)")
 # A sentence, or a section, that names an experiment speaks of a changed program, which only an
 # answers list ties to its run.
 EXPERIMENT = re.compile(r"\bexperiments? \d", re.IGNORECASE)
@@ -179,3 +183,45 @@ def check(context, paragraph, transcripts, what, program="the program", speaks=F
                 if len(named) > 1 and not set(named) <= set(first.endl):
                     say(at(found), f"lines {found.group(1)}: the lines that end in std::endl "
                                    f"are {', '.join(map(str, first.endl))}")
+            for message, found in flushes_named(plain, first.endl):
+                say(at(found), message)
+        for found in READS.finditer(plain):
+            number, which, quoted = found.groups()
+            if not any(quoted in line_of(t, number, which) for t in transcripts):
+                say(at(found), f"{found.group(0)}, but {program}'s "
+                               + (f"line {number}" if number else f"{which.lower()} line")
+                               + " reads " + " or ".join(sorted({repr(line_of(t, number, which))
+                                                               for t in transcripts})))
+        for found in re.finditer(rf"`([A-Za-z_]\w*)`{BETWEEN}\s+(-?\d+)\b(?![-%\d]|\.\d)"
+                                 r"(?:\s+([A-Za-z']+))?", plain):
+            name, words, value, next_word = found.groups()
+            if name in values or NOT_A_VALUE & set(words.lower().split()) or (
+                    next_word and next_word.lower() not in AFTER_A_VALUE):
+                continue
+            say(at(found, 3), f"`{name}`{words} {value} reads as a value of {name}, which "
+                              f"{program} does not print (it prints "
+                              + (", ".join(sorted(values)) or "no values") + ")")
+
+
+def line_of(t, number, which):
+    """The transcript's line N, or its first or last."""
+    index = int(number) - 1 if number else 0 if which.lower() == "first" else -1
+    return t.lines[index] if -len(t.lines) <= index < len(t.lines) and (
+        not number or index >= 0) else ""
+
+
+def flushes_named(sentence, flushed):
+    """(problem, match) for what a sentence about flushing says of a run that flushes at the
+    ends of the lines flushed: the line until whose end the output waits is one of those, and
+    the lines that wait for it are those since the flush before it."""
+    listed = ", ".join(map(str, flushed))
+    for found in UNTIL.finditer(sentence):
+        first, last, end = (int(n) if n else None for n in found.groups())
+        if end not in flushed:
+            yield (f"until the end of line {end}: the run flushes at the ends of lines "
+                   f"{listed}", found)
+            continue
+        since = max([n for n in flushed if n < end], default=0) + 1
+        if first is not None and (first, last) != (since, end - 1):
+            yield (f"lines {first} to {last} wait until the end of line {end}, but the run "
+                   f"flushes at the ends of lines {listed}: lines {since} to {end - 1} do", found)
