@@ -69,11 +69,20 @@ def run(context):
         for block in blocks:
             if block.info == "cpp":
                 ours.update(DECLARED.findall(block.text))
+            elif block.info == "diff":  # the code that a change leaves, not its comments
+                ours.update(code_names("change.cpp", block.text))
             elif block.annotation("not checked") is None:
                 ours.update(re.findall(r"[A-Za-z_]\w*", block.text))  # what was printed
         for block in page.blocks("cpp"):
             for number, line in enumerate(block.lines, block.line + 1):
                 unknown(context, page.where(number), line, ours, "the block uses")
+        for block in page.blocks("text", "cpp", "diff"):
+            for number, line in enumerate(block.lines, block.line + 1):
+                if block.info == "text" and block.annotation("not checked") is not None:
+                    pictured(context, page.where(number), line, ours, "the picture")
+                elif block.info != "text" and "//" in line:  # the code's comments
+                    pictured(context, page.where(number), line.split("//", 1)[1], ours,
+                             "the comment")
         for paragraph in page.paragraphs():
             # Names of no program that the paragraph uses to explain (`f(int)`, `*p`).
             free = {name.strip() for a in paragraph.annotations if a.key == "not in the code"
@@ -81,6 +90,17 @@ def run(context):
             for line, span in paragraph.spans:
                 if CODE.search(span) and not is_command(span, context.repository):
                     unknown(context, page.where(line), span, ours | free, f"`{span}` names")
+
+
+def pictured(context, where, line, known, what):
+    """The names in a picture (a text block that quotes nothing) or a comment of the page's
+    code: its words that are written as the code's names are, a single letter (but an arrow's
+    v, or a) or camelCase."""
+    names = set(re.findall(r"(?<![\w-])([a-z]|[a-z]+[A-Z]\w*)(?![\w-])", line)) - {"v", "a"}
+    missing = sorted(names - known)
+    if missing:
+        context.problem(where, f"{what} names {', '.join(missing)}, which neither the "
+                               "project's code nor the page's blocks have")
 
 
 def is_command(span, repository):

@@ -78,6 +78,9 @@ def lesson(context):
 
 
 def run(context):
+    missing = [tool for tool in ("g++", "gdb", "nm") if shutil.which(tool) is None]
+    if missing:
+        return f"no {', '.join(missing)} here to compile, debug and list the programs"
     quizzes = quiz_programs(context)
     questions = experiment_questions(context)
     tools = Program("the lesson's program", (context.source / "src/square_demo.cpp")
@@ -139,8 +142,9 @@ def quiz_programs(context):
                     current.append(node)
             for number, paragraphs in sorted(items.items()):
                 blocks = sections[number - 1] if 0 < number <= len(sections) else []
-                programs = [Program(f"{target}, question {number}", PRELUDE + a.value.replace(
-                    "BLOCK", block.text).replace("LESSON", lesson(context)))
+                code = [b for b in blocks if b.info == "cpp"]
+                programs = [Program(f"{target}, question {number}",
+                                    PRELUDE + program_text(a.value, block, code, context))
                             for block in blocks for a in block.annotations
                             if a.key == "compiled as"]
                 programs_text = [a.value for block in blocks for a in block.annotations
@@ -153,6 +157,15 @@ def quiz_programs(context):
                     continue
                 found.append((page, number, paragraphs, programs))
     return found
+
+
+def program_text(annotated, block, code, context):
+    """A program that `<!-- compiled as: PROGRAM -->` gives: BLOCK1, BLOCK2, ... stand for the
+    question's cpp blocks, BLOCK for the one it stands before, LESSON for the lesson's
+    functions."""
+    text = re.sub(r"\bBLOCK(\d+)\b", lambda m: code[int(m.group(1)) - 1].text
+                  if 0 < int(m.group(1)) <= len(code) else m.group(0), annotated)
+    return re.sub(r"\bBLOCK\b", lambda _: block.text, text).replace("LESSON", lesson(context))
 
 
 def key(context, page, number, paragraphs, programs):
