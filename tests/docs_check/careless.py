@@ -32,6 +32,9 @@ EDITS = [
     ("a label in inline code that no test has", "names", "CONTRIBUTING.md",
      "`ctest --preset dev -N -L lesson`", "`ctest --preset dev -N -L lessons`",
      "-L lessons matches no label"),
+    ("a count of an exercise's tests that CTest does not list", "names", "exercises/README.md",
+     "The command runs four tests of CTest", "The command runs five tests of CTest",
+     "five tests of `1-double-in-place`: CTest lists 4"),
     ("an uninstall line that removes nothing", "commands", "SETUP.md",
      "rm ~/.local/bin/square_demo", "rm -f ~/.local/bin/square_dem",
      "leaves behind what cmake --install build/release --prefix ~/.local put: "

@@ -37,10 +37,10 @@ HEX = re.compile(r"0x[0-9a-f]+")
 
 class Program:
     """A program to compile and, where it builds, run: what it printed on each stream, or its
-    first error."""
+    first error; harness, what the page wrote of it (a quiz's `compiled as`)."""
 
-    def __init__(self, name, source, run=True):
-        self.name, self.source, self.run = name, source, run
+    def __init__(self, name, source, harness=""):
+        self.name, self.source, self.harness = name, source, harness
         self.builds, self.error, self.out, self.err = False, "", "", ""
 
 
@@ -62,10 +62,13 @@ def build_all(context, programs):
         error = next((line for line in compiled.stderr.splitlines() if "error" in line),
                      compiled.stderr.strip())
         program.error = re.sub(r"^\S*?\d+\.cpp:(\d+):\d+: ", r"line \1 of the program: ", error)
-        if program.builds and program.run:
-            ran = subprocess.run([str(folder / str(number))], cwd=folder, capture_output=True,
-                                 text=True, check=False, timeout=60)
-            program.out, program.err = ran.stdout, ran.stderr
+        if program.builds:
+            try:
+                ran = subprocess.run([str(folder / str(number))], cwd=folder,
+                                     capture_output=True, text=True, check=False, timeout=60)
+                program.out, program.err = ran.stdout, ran.stderr
+            except subprocess.TimeoutExpired:
+                program.err = "(it ran for more than a minute, and was stopped)"
 
     with ThreadPoolExecutor(max_workers=jobs()) as pool:
         list(pool.map(one, enumerate(programs)))
@@ -83,8 +86,6 @@ def run(context):
         return f"no {', '.join(missing)} here to compile, debug and list the programs"
     quizzes = quiz_programs(context)
     questions = experiment_questions(context)
-    tools = Program("the lesson's program", (context.source / "src/square_demo.cpp")
-                    .read_text(encoding="utf-8"), run=False)
     probe = Program("the compiler's facts", "")
     claims = [(page, paragraph, annotation) for page in context.pages
               for paragraph in page.paragraphs() for annotation in paragraph.annotations
@@ -92,10 +93,10 @@ def run(context):
     compiled = [a.value for _, _, a in claims if a.key == "shown by the compiler"]
     probe.source = PRELUDE + "int main()\n{\n" + "".join(
         f"    std::cout << +({expression_of(value)}) << '\\n';\n" for value in compiled) + "}\n"
-    programs = [p for _, _, _, ps in quizzes for p in ps] + [p for q in questions
-                                                             for p in q[3]] + [probe]
+    changed = list({id(p): p for q in questions for p in q[3]}.values())  # each change once
+    programs = [p for _, _, _, ps in quizzes for p in ps] + changed + [probe]
     with ThreadPoolExecutor(max_workers=2) as pool:
-        facts = pool.submit(tool_facts, context, tools)
+        facts = pool.submit(tool_facts, context)
         build_all(context, programs)
         symbols, session = facts.result()
     for page, number, items, programs_of in quizzes:
@@ -144,13 +145,10 @@ def quiz_programs(context):
                 blocks = sections[number - 1] if 0 < number <= len(sections) else []
                 code = [b for b in blocks if b.info == "cpp"]
                 programs = [Program(f"{target}, question {number}",
-                                    PRELUDE + program_text(a.value, block, code, context))
+                                    PRELUDE + program_text(a.value, block, code, context),
+                                    a.value)
                             for block in blocks for a in block.annotations
                             if a.key == "compiled as"]
-                programs_text = [a.value for block in blocks for a in block.annotations
-                                 if a.key == "compiled as"]
-                for program, text in zip(programs, programs_text):
-                    program.harness = text
                 if not programs:
                     context.problem(paragraphs[0].where(), f"the key to question {number} of "
                                     f"{target}, whose code no <!-- compiled as: PROGRAM --> runs")
@@ -226,7 +224,7 @@ def experiment_questions(context):
     "Experiment N" (the worksheet's), or in the item of experiment N before its first change."""
     quiet = context.part()
     numbered = numbered_changes(context)
-    found = []
+    found, made = [], {}  # made: each change's program, once
     for page in context.pages:
         firsts = {}
         for change in changes_of.read(quiet, page):
@@ -247,12 +245,8 @@ def experiment_questions(context):
                 continue
             if not NAMED_LINE.search(paragraph.text):
                 continue
-            changes = [c for c in numbered[number] if c.builds]
-            programs = []
-            for change in changes:
-                program = changed_program(context, change)
-                if program is not None:
-                    programs.append(program)
+            programs = [made[id(c)] for c in numbered[number] if c.builds
+                        and made.setdefault(id(c), changed_program(context, c)) is not None]
             found.append((page, paragraph, number, programs, numbered[number]))
     return found
 
@@ -388,7 +382,7 @@ def endl_lines_taken(context, changes):
 
 # The tools' facts.
 
-def tool_facts(context, program):
+def tool_facts(context):
     """(the symbols that nm lists in the program's object file, what gdb's session shows): the
     program compiled once, with debug information and unoptimised, as the dev build is."""
     folder = context.scratch / "tools"
