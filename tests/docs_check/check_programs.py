@@ -466,7 +466,7 @@ def shown_by(context, paragraph, annotation, values, session):
 
 def gdb_claim(context, paragraph, annotation, session, text):
     where, claim = paragraph.where(), annotation.value
-    said = f"tests/debugger_session.gdb's session"
+    said = "tests/debugger_session.gdb's session"
     frame = re.fullmatch(r"frame #(\d+) is (\w+)", claim)
     order = re.fullmatch(r"(\S+) (below|above|is|is not) (\S+)", claim)
     if frame:
