@@ -16,9 +16,12 @@ from scratch import Copy
 # (what the edit is, the check that must catch it, the page, its text, what replaces it, words
 # of the problem)
 EDITS = [
-    ("a folded answer that gives a value the change no longer shows", "experiments",
+    ("an answer that gives a value the change no longer shows", "experiments",
      "ANSWERS.md", "copy and `z` keeps its 4.", "copy and `z` keeps its 16.",
      "`z` keeps its 16 reads as a value of z, but the changed program shows z as 4"),
+    ("a change whose answer is under no heading", "experiments", "LESSON.md",
+     "<!-- answer in: ANSWERS.md#experiment-2 -->", "<!-- answer in: ANSWERS.md#experiment-two -->",
+     "<!-- answer in: ANSWERS.md#experiment-two -->: no page has that heading"),
     ("a teacher's answer that quotes the unchanged program", "experiments", "TEACHING.md",
      "1. The last line reads `z = 4 after squareByRef`",
      "1. The last line reads `z = 16 after squareByRef`",
@@ -29,6 +32,9 @@ EDITS = [
     ("a label in inline code that no test has", "names", "CONTRIBUTING.md",
      "`ctest --preset dev -N -L lesson`", "`ctest --preset dev -N -L lessons`",
      "-L lessons matches no label"),
+    ("a count of an exercise's tests that CTest does not list", "names", "exercises/README.md",
+     "The command runs four tests of CTest", "The command runs five tests of CTest",
+     "five tests of `1-double-in-place`: CTest lists 4"),
     ("an uninstall line that removes nothing", "commands", "SETUP.md",
      "rm ~/.local/bin/square_demo", "rm -f ~/.local/bin/square_dem",
      "leaves behind what cmake --install build/release --prefix ~/.local put: "

@@ -72,3 +72,18 @@ def run(context):
                          "quiz question": max(questions.values(), default=0)}[noun]
                 if not 0 < number <= there:
                     say(found, f"{found.group(0)}: there are {there}")
+
+
+def tests(context, listed):
+    """(The names check's part, which lists the tests of each preset's tree.) "N tests" in a
+    paragraph whose code span names tests by their common first part (`1-double-in-place`, of
+    `1-double-in-place.build` and the rest) is the number of those tests."""
+    for page in context.pages:
+        for paragraph in page.paragraphs():
+            prose = re.sub(r"`[^`]*`", "``", paragraph.text)  # a quote's counts are CTest's
+            for found in re.finditer(rf"\b{NUMBER} tests\b", prose, re.IGNORECASE):
+                for line, span in paragraph.spans:
+                    theirs = sorted(name for name in listed if name.startswith(span + "."))
+                    if theirs and value(found.group(1)) != len(theirs):
+                        context.problem(page.where(line), f"{found.group(0)} of `{span}`: CTest "
+                                        f"lists {len(theirs)}: {', '.join(theirs)}")

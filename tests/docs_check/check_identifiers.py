@@ -4,6 +4,7 @@ CMake files), in what the page's checked blocks quote, declared in a cpp block o
 of the page whose questions it answers; or it is C++'s own (a keyword, a name of `std::`). So a
 name that the program no longer has is not left on a page once the code renames it."""
 
+import difflib
 import re
 import shutil
 
@@ -53,11 +54,15 @@ def code_names(name, text):
 
 
 def run(context):
-    known = set()
+    known, letters = set(), set()  # letters: the program's names of one letter
     for name in context.repository.files:
         if PROJECT.search(name):
-            known.update(code_names(name, (context.source / name).read_text(
-                encoding="utf-8", errors="replace")))
+            names = code_names(name, (context.source / name).read_text(encoding="utf-8",
+                                                                      errors="replace"))
+            known.update(names)
+            if name.startswith("src/"):
+                letters.update(n for n in names if len(n) == 1)
+    code = (known, letters)
     quiet = context.part()
     for page in context.pages:
         ours = set(known)
@@ -69,18 +74,40 @@ def run(context):
         for block in blocks:
             if block.info == "cpp":
                 ours.update(DECLARED.findall(block.text))
+            elif block.info == "diff":  # the code that a change leaves, not its comments
+                ours.update(code_names("change.cpp", block.text))
             elif block.annotation("not checked") is None:
                 ours.update(re.findall(r"[A-Za-z_]\w*", block.text))  # what was printed
         for block in page.blocks("cpp"):
             for number, line in enumerate(block.lines, block.line + 1):
-                unknown(context, page.where(number), line, ours, "the block uses")
+                unknown(context, page.where(number), line, ours, "the block uses", code)
+        for block in page.blocks("text", "cpp", "diff"):
+            for number, line in enumerate(block.lines, block.line + 1):
+                if block.info == "text" and block.annotation("not checked") is not None:
+                    pictured(context, page.where(number), line, ours, "the picture", code)
+                elif block.info != "text" and "//" in line:  # the code's comments
+                    pictured(context, page.where(number), line.split("//", 1)[1], ours,
+                             "the comment", code)
         for paragraph in page.paragraphs():
             # Names of no program that the paragraph uses to explain (`f(int)`, `*p`).
             free = {name.strip() for a in paragraph.annotations if a.key == "not in the code"
                     for name in a.value.split(",")}
             for line, span in paragraph.spans:
                 if CODE.search(span) and not is_command(span, context.repository):
-                    unknown(context, page.where(line), span, ours | free, f"`{span}` names")
+                    unknown(context, page.where(line), span, ours | free, f"`{span}` names",
+                            code)
+
+
+def pictured(context, where, line, known, what, code):
+    """The names in a picture (a text block that quotes nothing) or a comment of the page's
+    code: its words that are written as the code's names are, a single letter (but an arrow's
+    v, or a) or camelCase."""
+    names = set(re.findall(r"(?<![\w-])([a-z]|[a-z]+[A-Z]\w*)(?![\w-])", line)) - {"v", "a"}
+    missing = sorted(names - known)
+    if missing:
+        context.problem(where, f"{what} names {', '.join(missing)}, which neither the "
+                               "project's code nor the page's blocks have"
+                               + instead(missing, code))
 
 
 def is_command(span, repository):
@@ -96,7 +123,18 @@ def is_command(span, repository):
         span.replace(first, "", 1)))
 
 
-def unknown(context, where, code, known, what):
+def instead(missing, code):
+    """What the code has in place of the names missing: the nearest of its names, or, for a
+    single letter, the program's names of one letter."""
+    known, letters = code
+    near = []
+    for name in missing:
+        near += difflib.get_close_matches(name, sorted(known - KEYWORDS), 3, 0.7) or (
+            sorted(letters) if len(name) == 1 else [])
+    return f" (the code has {', '.join(dict.fromkeys(near))})" if near else ""
+
+
+def unknown(context, where, code, known, what, names):
     # A tool (`nm`, `ld`) only as a code span of its own: `w` is a command too.
     tool = re.fullmatch(r"[a-z][\w+-]+", code) and shutil.which(code)
     missing = sorted({name for name in names_in(code) if name not in known
@@ -104,4 +142,5 @@ def unknown(context, where, code, known, what):
                       and not tool})
     if missing:
         context.problem(where, f"{what} {', '.join(missing)}, which neither the project's code "
-                               "nor the page's blocks have (nor C++ itself)")
+                               "nor the page's blocks have (nor C++ itself)"
+                               + instead(missing, names))

@@ -15,6 +15,7 @@ import re
 import shlex
 from concurrent.futures import ThreadPoolExecutor
 
+import check_counts
 from scratch import Copy, side_by_side, trees_named
 
 KINDS = {"configure": "configurePresets", "build": "buildPresets", "test": "testPresets"}
@@ -77,6 +78,7 @@ class Names:
 
 def run(context):
     names = Names(context)
+    check_counts.tests(context, names.all_tests())  # the counts of tests, which CTest lists
     for page in context.pages:
         for paragraph in page.paragraphs():
             previous_end, previous_called = None, None

@@ -37,10 +37,10 @@ HEX = re.compile(r"0x[0-9a-f]+")
 
 class Program:
     """A program to compile and, where it builds, run: what it printed on each stream, or its
-    first error."""
+    first error; harness, what the page wrote of it (a quiz's `compiled as`)."""
 
-    def __init__(self, name, source, run=True):
-        self.name, self.source, self.run = name, source, run
+    def __init__(self, name, source, harness=""):
+        self.name, self.source, self.harness = name, source, harness
         self.builds, self.error, self.out, self.err = False, "", "", ""
 
 
@@ -62,10 +62,13 @@ def build_all(context, programs):
         error = next((line for line in compiled.stderr.splitlines() if "error" in line),
                      compiled.stderr.strip())
         program.error = re.sub(r"^\S*?\d+\.cpp:(\d+):\d+: ", r"line \1 of the program: ", error)
-        if program.builds and program.run:
-            ran = subprocess.run([str(folder / str(number))], cwd=folder, capture_output=True,
-                                 text=True, check=False, timeout=60)
-            program.out, program.err = ran.stdout, ran.stderr
+        if program.builds:
+            try:
+                ran = subprocess.run([str(folder / str(number))], cwd=folder,
+                                     capture_output=True, text=True, check=False, timeout=60)
+                program.out, program.err = ran.stdout, ran.stderr
+            except subprocess.TimeoutExpired:
+                program.err = "(it ran for more than a minute, and was stopped)"
 
     with ThreadPoolExecutor(max_workers=jobs()) as pool:
         list(pool.map(one, enumerate(programs)))
@@ -78,10 +81,11 @@ def lesson(context):
 
 
 def run(context):
+    missing = [tool for tool in ("g++", "gdb", "nm") if shutil.which(tool) is None]
+    if missing:
+        return f"no {', '.join(missing)} here to compile, debug and list the programs"
     quizzes = quiz_programs(context)
     questions = experiment_questions(context)
-    tools = Program("the lesson's program", (context.source / "src/square_demo.cpp")
-                    .read_text(encoding="utf-8"), run=False)
     probe = Program("the compiler's facts", "")
     claims = [(page, paragraph, annotation) for page in context.pages
               for paragraph in page.paragraphs() for annotation in paragraph.annotations
@@ -89,10 +93,10 @@ def run(context):
     compiled = [a.value for _, _, a in claims if a.key == "shown by the compiler"]
     probe.source = PRELUDE + "int main()\n{\n" + "".join(
         f"    std::cout << +({expression_of(value)}) << '\\n';\n" for value in compiled) + "}\n"
-    programs = [p for _, _, _, ps in quizzes for p in ps] + [p for q in questions
-                                                             for p in q[3]] + [probe]
+    changed = list({id(p): p for q in questions for p in q[3]}.values())  # each change once
+    programs = [p for _, _, _, ps in quizzes for p in ps] + changed + [probe]
     with ThreadPoolExecutor(max_workers=2) as pool:
-        facts = pool.submit(tool_facts, context, tools)
+        facts = pool.submit(tool_facts, context)
         build_all(context, programs)
         symbols, session = facts.result()
     for page, number, items, programs_of in quizzes:
@@ -139,20 +143,27 @@ def quiz_programs(context):
                     current.append(node)
             for number, paragraphs in sorted(items.items()):
                 blocks = sections[number - 1] if 0 < number <= len(sections) else []
-                programs = [Program(f"{target}, question {number}", PRELUDE + a.value.replace(
-                    "BLOCK", block.text).replace("LESSON", lesson(context)))
+                code = [b for b in blocks if b.info == "cpp"]
+                programs = [Program(f"{target}, question {number}",
+                                    PRELUDE + program_text(a.value, block, code, context),
+                                    a.value)
                             for block in blocks for a in block.annotations
                             if a.key == "compiled as"]
-                programs_text = [a.value for block in blocks for a in block.annotations
-                                 if a.key == "compiled as"]
-                for program, text in zip(programs, programs_text):
-                    program.harness = text
                 if not programs:
                     context.problem(paragraphs[0].where(), f"the key to question {number} of "
                                     f"{target}, whose code no <!-- compiled as: PROGRAM --> runs")
                     continue
                 found.append((page, number, paragraphs, programs))
     return found
+
+
+def program_text(annotated, block, code, context):
+    """A program that `<!-- compiled as: PROGRAM -->` gives: BLOCK1, BLOCK2, ... stand for the
+    question's cpp blocks, BLOCK for the one it stands before, LESSON for the lesson's
+    functions."""
+    text = re.sub(r"\bBLOCK(\d+)\b", lambda m: code[int(m.group(1)) - 1].text
+                  if 0 < int(m.group(1)) <= len(code) else m.group(0), annotated)
+    return re.sub(r"\bBLOCK\b", lambda _: block.text, text).replace("LESSON", lesson(context))
 
 
 def key(context, page, number, paragraphs, programs):
@@ -213,7 +224,7 @@ def experiment_questions(context):
     "Experiment N" (the worksheet's), or in the item of experiment N before its first change."""
     quiet = context.part()
     numbered = numbered_changes(context)
-    found = []
+    found, made = [], {}  # made: each change's program, once
     for page in context.pages:
         firsts = {}
         for change in changes_of.read(quiet, page):
@@ -234,12 +245,8 @@ def experiment_questions(context):
                 continue
             if not NAMED_LINE.search(paragraph.text):
                 continue
-            changes = [c for c in numbered[number] if c.builds]
-            programs = []
-            for change in changes:
-                program = changed_program(context, change)
-                if program is not None:
-                    programs.append(program)
+            programs = [made[id(c)] for c in numbered[number] if c.builds
+                        and made.setdefault(id(c), changed_program(context, c)) is not None]
             found.append((page, paragraph, number, programs, numbered[number]))
     return found
 
@@ -375,7 +382,7 @@ def endl_lines_taken(context, changes):
 
 # The tools' facts.
 
-def tool_facts(context, program):
+def tool_facts(context):
     """(the symbols that nm lists in the program's object file, what gdb's session shows): the
     program compiled once, with debug information and unoptimised, as the dev build is."""
     folder = context.scratch / "tools"
@@ -459,7 +466,7 @@ def shown_by(context, paragraph, annotation, values, session):
 
 def gdb_claim(context, paragraph, annotation, session, text):
     where, claim = paragraph.where(), annotation.value
-    said = f"tests/debugger_session.gdb's session"
+    said = "tests/debugger_session.gdb's session"
     frame = re.fullmatch(r"frame #(\d+) is (\w+)", claim)
     order = re.fullmatch(r"(\S+) (below|above|is|is not) (\S+)", claim)
     if frame:

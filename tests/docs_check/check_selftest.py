@@ -49,6 +49,11 @@ sudo apt-get install git
 echo built && echo again
 ```
 
+<!-- not checked: a picture -->
+```text
+x --> z   // squared
+```
+
 [lesson]: LESSON.md
 """,
     "SETUP.md": """# Setup
@@ -151,6 +156,8 @@ EDITS = [
      "when `y` is", "`y` names y, which neither the project's code nor the page's blocks"),
     ("a function that the code does not have, in an expression", "identifiers", "README.md",
      "and `x` squared is 4", "and `squared(x)` is 4", "`squared(x)` names squared"),
+    ("a picture that names what the code does not have", "identifiers", "README.md",
+     "x --> z", "x --> w", "README.md:34: the picture names w"),
     ("a count of exercises that there are not", "counts", "README.md", "the two exercises",
      "the three exercises", "three exercises: exercises/ holds 2: 1-one, 2-two"),
     ("an exercise named that there is not", "counts", "README.md", "exercise 2.",

@@ -240,7 +240,6 @@ class Lesson(unittest.TestCase):
         # One build job at a time, so that the output comes in one order, in the words quoted.
         cls.env = dict(os.environ, LC_ALL="C.UTF-8", CMAKE_GENERATOR="Unix Makefiles",
                        CMAKE_BUILD_PARALLEL_LEVEL="1")
-        cls.env.pop("CMAKE_BUILD_TYPE", None)
         # Where this machine's GoogleTest comes from, as a first cache: the configure needs
         # no network where the proof's needed none.
         if options.configure_arg:
@@ -298,8 +297,22 @@ class Lesson(unittest.TestCase):
         self.assertEqual(run("git", "status", "--porcelain", cwd=self.clone).stdout, "")
 
     # What it says where a tool is missing: a PATH without gdb, in the clone built above; a
-    # fresh clone with no GoogleTest to be found and none to be fetched.
+    # fresh clone with no GoogleTest to be found and none to be fetched. And where a change of
+    # the lesson was left in place.
     def test_4_ready_says_what_is_missing(self):
+        context = Context(SOURCE)
+        first = changes.read(context, context.page("LESSON.md"))[0]
+        patch = options.dir / "left-in-place.diff"
+        patch.write_text(first.block.text, encoding="utf-8")
+        applied = run("git", "apply", "--unidiff-zero", patch, cwd=self.clone)
+        self.assertEqual(applied.returncode, 0, applied.stdout)
+        try:
+            ready = self.sh("cmake -P cmake/ready.cmake")
+        finally:
+            run("git", "checkout", "src/square_demo.cpp", cwd=self.clone)
+        self.assertNotEqual(ready.returncode, 0, ready.stdout[-3000:])
+        self.assertRegex(ready.stdout.splitlines()[-1],
+                         r"^Not ready: a test failed .*git checkout src/square_demo[.]cpp")
         hidden = options.dir / "path-without-gdb"
         shutil.rmtree(hidden, ignore_errors=True)
         hidden.mkdir(parents=True)
