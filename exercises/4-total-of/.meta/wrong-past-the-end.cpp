@@ -2,6 +2,7 @@
 // nothing of the readings is: what it finds there is undefined.
 // The results test says: used memory that is not its own
 // The kinds test says: could not see whether totalOf copies the readings
+// Without sanitizers, the kinds test passes.
 // Without sanitizers, the results test says: with the readings
 #include <cstddef>
 #include <cstdint>
