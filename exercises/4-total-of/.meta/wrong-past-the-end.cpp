@@ -3,7 +3,7 @@
 // The results test says: used memory that is not its own
 // The kinds test says: could not see whether totalOf copies the readings
 // Without sanitizers, the kinds test passes.
-// Without sanitizers, the results test says: with the readings
+// Without sanitizers, the results test says: used memory that is not its own
 #include <cstddef>
 #include <cstdint>
 
