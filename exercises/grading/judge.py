@@ -158,8 +158,6 @@ class Found:
                 section = None
             elif section is not None and re.match(r"^\d+:\s", line):
                 section.append(line.split(":", 1)[1].strip())
-            elif section is not None and line.strip().startswith(("Non-debugging", "0x")):
-                pass
         self.what = ("several" if len(functions) > 1 or any(f"{name}<" in f for f in functions)
                      else "function" if functions else "object" if variables else "nothing")
         self.result, self.parameters = None, []
