@@ -35,6 +35,7 @@ CHECKS = {
     "transcript": ("check_transcript", {}, False),
     "identifiers": ("check_identifiers", {}, False),
     "counts": ("check_counts", {}, False),
+    "exercises": ("check_exercises", {}, False),
     # The quick checks themselves, each on a careless edit of a small project of its own.
     "selftest": ("check_selftest", {}, False),
     "commands": ("check_commands", {}, True),
