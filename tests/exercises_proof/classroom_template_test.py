@@ -26,13 +26,15 @@ options = argparse.Namespace()
 sys.path.insert(0, str(SOURCE / "tests" / "docs_check"))
 import changes  # noqa: E402
 from context import Context  # noqa: E402
+import markdown_links  # noqa: E402  (tools/, which the docs check puts on the path)
+import stub_verdict  # noqa: E402
 
 
 def links(page):
-    """The targets of the links of a page."""
-    tokens = MarkdownIt().parse(page.read_text(encoding="utf-8"))
-    return [child.attrs["href"] for token in tokens for child in token.children or []
-            if child.type == "link_open"]
+    """The targets of the links of a page, as the docs check and the tool read them."""
+    tokens = markdown_links.parser().parse(page.read_text(encoding="utf-8"))
+    return [found.target for token in tokens if token.type == "inline"
+            for found in markdown_links.links(token) if not found.image]
 
 
 def shell_commands(page):
@@ -210,13 +212,14 @@ class Template(unittest.TestCase):
 
     def test_each_stub_builds_and_fails_its_tests(self):
         self.assertEqual(self.configured.returncode, 0, self.configured.stdout)
+        functions = {entry["slug"]: entry["function"] for entry in tool.manifest()["exercises"]}
         for exercise, _ in exercises():
             with self.subTest(exercise=exercise):
                 tested = run(options.ctest, "--preset", "exercises", "-R", exercise,
                              cwd=self.dir)
                 self.assertNotEqual(tested.returncode, 0, tested.stdout)
                 self.assertRegex(tested.stdout, rf"{exercise}\.build \.+ +Passed")
-                self.assertRegex(tested.stdout, r"receives\s+(its|both)\s[^[]*See\s+HINTS\.md")
+                self.assertEqual(stub_verdict.problem(tested.stdout, functions[exercise]), "")
 
 
 class Lesson(unittest.TestCase):
