@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -75,31 +76,66 @@ private:
     std::vector<std::string> pieces_;
 };
 
-// Takes std::cout's place as an output with room for so many characters and none after them:
-// a full disk (no room at all), a disk that fills during the run, a reader that leaves.
-class FillsUp : public std::streambuf {
+// Takes std::cout's place as an output with room for so many characters: a full disk (no room
+// at all), a disk that fills during the run, a reader that leaves. It takes each character as it
+// comes, so that the loss shows at a write; or, as a file or a pipe does, it holds them until a
+// flush (or until it is full), so that the loss shows only at the flush. The write that would go
+// past the room fails: then the output takes no more, or, as a full non-blocking pipe that its
+// reader drains right after, it takes everything again, and what that write held is lost.
+class LimitedOutput : public std::streambuf {
 public:
-    explicit FillsUp(std::size_t room) : room_(room) {}
+    enum class Shows { atAWrite, atAFlush, atOneFlushOnly };
+    LimitedOutput(std::size_t room, Shows shows) : room_(room), shows_(shows)
+    {
+        if (shows != Shows::atAWrite) {
+            setp(held_.data(), held_.data() + held_.size());
+        }
+    }
     [[nodiscard]] const std::string &text() const { return text_; }
 
 protected:
     int_type overflow(int_type c) override
     {
+        if (!writeOut()) {
+            return traits_type::eof();
+        }
         if (traits_type::eq_int_type(c, traits_type::eof())) {
             return traits_type::not_eof(c);
         }
         const char character = traits_type::to_char_type(c);
-        return xsputn(&character, 1) == 1 ? c : traits_type::eof();
+        if (pbase() == nullptr) { // holds nothing: the character goes out at once
+            return write(std::string(1, character)) ? c : traits_type::eof();
+        }
+        *pptr() = character;
+        pbump(1);
+        return c;
     }
-    std::streamsize xsputn(const char *s, std::streamsize count) override
-    {
-        const std::size_t taken = std::min(static_cast<std::size_t>(count), room_ - text_.size());
-        text_.append(s, taken);
-        return static_cast<std::streamsize>(taken);
-    }
+    int sync() override { return writeOut() ? 0 : -1; }
 
 private:
+    bool writeOut()
+    {
+        const std::string held(pbase(), pptr());
+        setp(pbase(), epptr());
+        return held.empty() || write(held);
+    }
+    bool write(const std::string &characters)
+    {
+        if (text_.size() + characters.size() <= room_) {
+            text_ += characters;
+            return true;
+        }
+        if (shows_ == Shows::atOneFlushOnly) {
+            room_ = std::string::npos;
+        } else {
+            text_.append(characters, 0, room_ - text_.size());
+        }
+        return false;
+    }
+
+    std::array<char, 256> held_{};
     std::size_t room_;
+    Shows shows_;
     std::string text_;
 };
 
@@ -284,11 +320,14 @@ TEST_F(WholeRun, FlushesAtEachStdEndlAndNowhereElse)
 }
 
 // Output that is lost must not end as a success: a script that saves the transcript to a full
-// disk would be told that all went well. However much went out before: a program that looked at
-// std::cout before its last write would miss a loss that comes later.
+// disk would be told that all went well. However much went out before, and wherever the loss
+// shows: a program that looked at std::cout before its last flush, or at only part of its state,
+// would miss a loss that shows later, or only at a flush.
 struct Loss {
     const char *name;
-    std::size_t (*room)(); // the characters that go out before the output takes no more
+    const char *how;       // what went wrong, as the messages say it
+    std::size_t (*room)(); // the characters that go out before the loss
+    LimitedOutput::Shows shows;
 };
 
 std::ostream &operator<<(std::ostream &out, const Loss &loss)
@@ -300,31 +339,54 @@ class LostOutput : public testing::TestWithParam<Loss> {};
 
 TEST_P(LostOutput, IsSaidOnStdCerrAndMainReturnsOne)
 {
-    const std::size_t room = GetParam().room();
-    FillsUp output(room);
+    const Loss &loss = GetParam();
+    const std::size_t room = loss.room();
+    LimitedOutput output(room, loss.shows);
     const Recording recording(output);
 
     const int status = runMain();
 
-    EXPECT_EQ(status, 1) << "when std::cout could not write all of its output (it took the first "
-                         << room << " characters), main must return 1";
+    EXPECT_EQ(status, 1) << "when " << loss.how << " (it took the first " << room
+                         << " characters), main must return 1";
     EXPECT_EQ(recording.errors().text(), "square_demo: cannot write to standard output\n")
-        << "when std::cout could not write all of its output (it took the first " << room
+        << "when " << loss.how << " (it took the first " << room
         << " characters), the program must say so on std::cerr, in one line";
     EXPECT_EQ(output.text(), transcript().substr(0, room))
-        << "what went out before the output was lost must be the transcript's start";
+        << "what went out before the output was lost must be the transcript's start, and "
+           "nothing may follow it";
+}
+
+// Where a line that std::endl ends ends: the first of them, and the last but one, after which
+// only the last flush is left.
+std::size_t firstFlush()
+{
+    return endOfLine(transcript(), endlLines().front());
+}
+std::size_t lastFlushButOne()
+{
+    return endOfLine(transcript(), endlLines()[endlLines().size() - 2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Output, LostOutput,
-    testing::Values(Loss{"FromTheStart", [] { return std::size_t{0}; }},
-                    Loss{"AfterTheFirstFlush",
-                         [] { return endOfLine(transcript(), endlLines().front()); }},
-                    Loss{"AtTheLastLine",
-                         [] {
-                             const std::string text = transcript();
-                             return text.rfind('\n', text.size() - 2) + 1;
-                         }}),
+    testing::Values(
+        Loss{"FromTheStart", "std::cout could not write all of its output",
+             [] { return std::size_t{0}; }, LimitedOutput::Shows::atAWrite},
+        Loss{"AfterTheFirstFlush", "std::cout could not write all of its output", firstFlush,
+             LimitedOutput::Shows::atAWrite},
+        Loss{"AtTheLastLine", "std::cout could not write all of its output",
+             [] {
+                 const std::string text = transcript();
+                 return text.rfind('\n', text.size() - 2) + 1;
+             },
+             LimitedOutput::Shows::atAWrite},
+        Loss{"AtTheSecondFlush", "std::cout's second flush failed", firstFlush,
+             LimitedOutput::Shows::atAFlush},
+        Loss{"AtTheLastFlush", "std::cout's last flush failed", lastFlushButOne,
+             LimitedOutput::Shows::atAFlush},
+        Loss{"AtTheSecondFlushOnly",
+             "std::cout's second flush failed, though the output took what came after it",
+             firstFlush, LimitedOutput::Shows::atOneFlushOnly}),
     [](const auto &instance) { return std::string(instance.param.name); });
 
 struct Square {

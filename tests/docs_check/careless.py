@@ -70,7 +70,7 @@ EDITS = [
      "the paragraph does not give 2147483647, which the compiler shows"),
     ("a count that the exercise's data contradicts", "programs",
      "exercises/4-total-of/README.md", "is 86400 of them", "is 8640 of them",
-     "the paragraph does not give 86400, which exercises/4-total-of/total_of_test.cpp shows"),
+     "the paragraph does not give 86400, which exercises/4-total-of shows"),
     ("a worksheet's question on a line that its experiment leaves", "programs",
      "teaching/worksheet.md", "What will the last line of the program say?",
      "What will the second line of the program say?",

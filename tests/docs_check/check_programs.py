@@ -455,11 +455,19 @@ def shown_by(context, paragraph, annotation, values, session):
     elif by.endswith(".gdb"):
         gdb_claim(context, paragraph, annotation, session, text)
     else:
-        if by not in context.repository.files:
-            context.problem(where, f"<!-- {annotation.text} -->: {by} is no tracked file")
+        # A file of data, or a folder (an exercise's), any of whose files but its pages holds
+        # it: the data may move within the folder.
+        files = [by] if by in context.repository.files else sorted(
+            name for name in context.repository.files
+            if name.startswith(by.rstrip("/") + "/") and not name.endswith(".md"))
+        if not files:
+            context.problem(where, f"<!-- {annotation.text} -->: {by} is no tracked file or "
+                                   "folder")
             return
-        data = (context.source / by).read_text(encoding="utf-8")
-        if not re.search(rf"(?<![\w.]){re.escape(claim)}(?![\w.])", data):
+        if not any(re.search(rf"(?<![\w.]){re.escape(claim)}(?![\w.])",
+                             (context.source / name).read_text(encoding="utf-8",
+                                                               errors="replace"))
+                   for name in files):
             context.problem(where, f"<!-- {annotation.text} -->: {by} holds no {claim}")
         holds_number(claim)
 

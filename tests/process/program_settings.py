@@ -4,9 +4,9 @@
 In every setting (a row: its arguments, its environment, what its standard streams are) the
 program must end within the time limit and leave nothing running. Where its output can go out,
 it must exit with status 0, write nothing to standard error and give whatever reads its standard
-output the transcript byte for byte. Where its output is lost, from the first write or after
-the first flush, it must say so in one line on standard error and exit with status 1, or be
-ended by the signal that the system sends for it; what went out before stays as it went.
+output the transcript byte for byte. Where its output is lost, from the first write or at a
+later flush, it must say so in one line on standard error and exit with status 1, or be ended
+by the signal that the system sends for it; what went out before stays as it went.
 
     program_settings.py --transcript FILE --endl LINES [--windows] [--static] [--time-limit S]
                         --list
@@ -26,8 +26,10 @@ import contextlib
 import ctypes
 import dataclasses
 import difflib
+import functools
 import itertools
 import os
+import re
 import selectors
 import shutil
 import signal
@@ -53,13 +55,18 @@ class Row:
     environment: dict = None  # None: PLAIN_ENVIRONMENT; never this script's own
     date: str = None  # the date and time that the program's clock starts from (faketime's)
     stdin: str = "null"  # null (empty), closed, idle-pipe, idle-terminal, data-pipe, data-file
-    # pipe, terminal, file, packet-socket, packet-pipe; lost from the first write: closed, full,
-    # full-pipe (non-blocking), broken-pipe, file-at-limit; lost after the first flush:
-    # file-full-after-first-flush, reader-leaves-after-first-flush
+    # pipe, terminal, file, packet-socket, packet-pipe, non-blocking-pipe; lost from the first
+    # write: closed, full, full-pipe (non-blocking), broken-pipe, file-at-limit; lost once the
+    # first flushes have gone out: file-full, reader-leaves
     stdout: str = "pipe"
     stderr: str = "pipe"  # pipe, terminal, closed
     ignored: tuple = ()  # signals that the program starts with ignored, as its parent left them
     outcome: str = "transcript"  # transcript, lost (said, status 1), or the signal that ends it
+    flushed: int = 0  # how many of the program's flushes go out before its output is lost
+    # Run under strace: "writes" shows where each write to standard output ends; "fails-once"
+    # makes the write after the flushed ones fail with EAGAIN, as a full non-blocking pipe's
+    # write does until its reader drains it, and lets the next ones through.
+    traced: str = None
 
 
 # Arguments that a careless launcher would split, join, unquote or lose.
@@ -74,6 +81,9 @@ FOREIGN_ENVIRONMENT = {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8",
                        "x": "99", "z": "99"}
 # A terminal that a program could colour or move the cursor on.
 TERMINAL_ENVIRONMENT = {**PLAIN_ENVIRONMENT, "TERM": "xterm-256color", "COLORTERM": "truecolor"}
+# LeakSanitizer refuses to work under a tracer, and ends an AddressSanitizer build with status 1
+# there; any other build ignores the variable.
+TRACED_ENVIRONMENT = {**PLAIN_ENVIRONMENT, "ASAN_OPTIONS": "detect_leaks=0"}
 # What tools that show a program's output in colour set for it, whatever its output is.
 COLOUR_FORCED_ENVIRONMENT = {**TERMINAL_ENVIRONMENT, "FORCE_COLOR": "1", "CLICOLOR_FORCE": "1"}
 # faketime preloads a library, which an AddressSanitizer build refuses to find before its own
@@ -104,6 +114,12 @@ ROWS = {
     "StdinFileWithData": Row(stdin="data-file"),
     "StdoutTerminal": Row(stdout="terminal", environment=TERMINAL_ENVIRONMENT),
     "StdoutTerminalWithoutTerm": Row(stdout="terminal"),
+    # On a terminal, an interactive device, standard output is line buffered, as C's rule for
+    # interactive devices lets it be and every C library here makes it: each line goes out at
+    # its newline, so that whoever watches sees it at once.
+    "WrittenAtEachNewlineOnATerminal": Row(
+        stdout="terminal", traced="writes",
+        environment={**TERMINAL_ENVIRONMENT, **TRACED_ENVIRONMENT}),
     "StderrTerminal": Row(stderr="terminal", environment=TERMINAL_ENVIRONMENT),
     "StdoutFile": Row(stdout="file"),
     # Each write a packet of its own, so that the flushes show: through a socket, and through a
@@ -122,14 +138,33 @@ ROWS = {
     "StdoutFileAtSizeLimit": Row(stdout="file-at-limit", outcome="SIGXFSZ"),
     "StdoutFileAtSizeLimitSigxfszIgnored": Row(stdout="file-at-limit", ignored=("SIGXFSZ",),
                                                outcome="lost"),
-    # Output lost after the first flush has gone out, which must stay as it went: a disk that
-    # fills during the run, a reader that has seen enough.
+    # Output lost after some flushes have gone out, which must stay as they went: a disk that
+    # fills during the run, a reader that has seen enough. After each flush but the last, with
+    # SIGXFSZ at its default, the program ends by it at the next flush, wherever that is; at
+    # the last flush alone, the loss shows when the buffer is written out, after every line is
+    # in it.
+    "StdoutFileFullAfterFirstFlush": Row(stdout="file-full", flushed=1, outcome="SIGXFSZ"),
     "StdoutFileFullAfterFirstFlushSigxfszIgnored": Row(
-        stdout="file-full-after-first-flush", ignored=("SIGXFSZ",), outcome="lost"),
-    "StdoutReaderLeavesAfterFirstFlush": Row(stdout="reader-leaves-after-first-flush",
+        stdout="file-full", flushed=1, ignored=("SIGXFSZ",), outcome="lost"),
+    "StdoutFileFullAfterSecondFlush": Row(stdout="file-full", flushed=2, outcome="SIGXFSZ"),
+    "StdoutFileFullAfterSecondFlushSigxfszIgnored": Row(
+        stdout="file-full", flushed=2, ignored=("SIGXFSZ",), outcome="lost"),
+    "StdoutFileFullAtTheLastFlush": Row(stdout="file-full", flushed=3, outcome="SIGXFSZ"),
+    "StdoutFileFullAtTheLastFlushSigxfszIgnored": Row(
+        stdout="file-full", flushed=3, ignored=("SIGXFSZ",), outcome="lost"),
+    "StdoutReaderLeavesAfterFirstFlush": Row(stdout="reader-leaves", flushed=1,
                                              outcome="SIGPIPE"),
     "StdoutReaderLeavesAfterFirstFlushSigpipeIgnored": Row(
-        stdout="reader-leaves-after-first-flush", ignored=("SIGPIPE",), outcome="lost"),
+        stdout="reader-leaves", flushed=1, ignored=("SIGPIPE",), outcome="lost"),
+    "StdoutReaderLeavesAtTheLastFlush": Row(stdout="reader-leaves", flushed=3,
+                                            outcome="SIGPIPE"),
+    "StdoutReaderLeavesAtTheLastFlushSigpipeIgnored": Row(
+        stdout="reader-leaves", flushed=3, ignored=("SIGPIPE",), outcome="lost"),
+    # A write that fails once, then works: the second flush's lines are lost, and the program
+    # must say so, even though the lines after them go out.
+    "StdoutNonBlockingPipeFullOnce": Row(stdout="non-blocking-pipe", traced="fails-once",
+                                         flushed=1, outcome="lost",
+                                         environment=TRACED_ENVIRONMENT),
 }
 
 
@@ -145,16 +180,21 @@ def endl_lines_of(listed, line_count):
 def flushed_at(expected, endl_lines):
     """Where the lines that end in std::endl end, after their line ends: the end-of-line
     manipulator's flushes, in bytes of what the program writes (CR LF counts two)."""
-    ends = [offset + 1 for offset, byte in enumerate(expected) if byte == ord("\n")]
+    ends = line_ends(expected)
     return [ends[line - 1] for line in endl_lines]
 
 
 def delivered(row, expected, flushes):
     """What must reach whatever takes the program's standard output: the transcript where it
-    can go out; where the output takes no more after the first flush, what that flush wrote."""
-    if row.stdout.endswith("-after-first-flush"):
-        return expected[:flushes[0]]
+    can go out; where it is lost after some flushes, what those flushes wrote."""
+    if row.flushed:
+        return expected[:flushes[row.flushed - 1]]
     return expected if row.outcome == "transcript" else b""
+
+
+def line_ends(expected):
+    """Where each line ends, after its newline, in bytes of what the program writes."""
+    return [offset + 1 for offset, byte in enumerate(expected) if byte == ord("\n")]
 
 
 def works(make):
@@ -171,6 +211,16 @@ def can_peek_into_pipes():
     with contextlib.suppress(OSError, AttributeError):
         return bool(ctypes.CDLL(None).tee) and hasattr(fcntl, "F_SETPIPE_SZ")
     return False
+
+
+@functools.lru_cache(maxsize=None)
+def strace_unavailable():
+    """Why strace cannot trace the program here, or "" if it can."""
+    if not shutil.which("strace"):
+        return "strace is not installed"
+    tried = subprocess.run(["strace", "-qq", "-o", os.devnull, "true"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return "" if tried.returncode == 0 else "strace cannot trace a program here"
 
 
 def unavailable(row, windows, static):
@@ -193,8 +243,9 @@ def unavailable(row, windows, static):
         if row.stderr == "closed":
             return "Wine opens files of its own in the place of both, so neither stays closed"
         reasons = {"file-at-limit": "Windows has no file-size limit",
-                   "file-full-after-first-flush": "Windows has no file-size limit",
-                   "full-pipe": "Wine waits until a non-blocking pipe takes the output"}
+                   "file-full": "Windows has no file-size limit",
+                   "full-pipe": "Wine waits until a non-blocking pipe takes the output",
+                   "non-blocking-pipe": "Wine waits until a non-blocking pipe takes the output"}
         return reasons.get(row.stdout, "")
     if terminal and not works(os.openpty):
         return "no pseudo-terminals here"
@@ -207,8 +258,10 @@ def unavailable(row, windows, static):
         return "no SOCK_SEQPACKET sockets here, so the flushes cannot be told apart"
     if row.stdout == "packet-pipe" and not works(lambda: os.pipe2(os.O_DIRECT)):
         return "no packet-mode pipes here, so the flushes cannot be told apart"
-    if row.stdout == "reader-leaves-after-first-flush" and not can_peek_into_pipes():
+    if row.stdout == "reader-leaves" and not can_peek_into_pipes():
         return "no pipe here can be read without emptying it"
+    if row.traced:
+        return strace_unavailable()
     return ""
 
 
@@ -235,12 +288,12 @@ def terminal_without_output_processing():
 class Streams:
     """The program's standard streams for a row, and the ends that this process keeps."""
 
-    def __init__(self, row, stack, first_flush):
+    def __init__(self, row, stack, room):
         self.reader = None  # standard output's reader, read to its end
         self.file = None  # standard output's file, read back at the end
         self.input = None  # what stands for the waiting input, looked at again at the end
         self.late_reader = None  # a full pipe's reader, read once the program has ended
-        self.leaving_reader = None  # a pipe's reader that leaves once the first flush is in it
+        self.leaving_reader = None  # a pipe's reader that leaves once the room is filled
         self.pipe_size = self.filling = None  # that pipe's size, and what filled it before
 
         def keep(fd):  # held until the row ends
@@ -282,14 +335,14 @@ class Streams:
             self.reader, self.stdout = ours.detach(), theirs.detach()
         elif row.stdout == "packet-pipe":
             self.reader, self.stdout = os.pipe2(os.O_DIRECT)
-        elif row.stdout == "reader-leaves-after-first-flush":
-            # As small as a pipe can be, and filled but for the room that the first flush
-            # takes: the program's next write waits until the reader has left, and then fails.
-            # (A write of up to PIPE_BUF bytes is never split: the whole of it waits.)
+        elif row.stdout == "reader-leaves":
+            # As small as a pipe can be, and filled but for the room that the flushes that go
+            # out take: the program's next write waits until the reader has left, and then
+            # fails. (A write of up to PIPE_BUF bytes is never split: the whole of it waits.)
             self.leaving_reader, self.stdout = os.pipe()
             stack.callback(self.leave)
             self.pipe_size = fcntl.fcntl(self.stdout, fcntl.F_SETPIPE_SZ, 0)
-            self.filling = self.pipe_size - first_flush
+            self.filling = self.pipe_size - room
             os.write(self.stdout, b"\0" * self.filling)
         elif row.stdout == "full":
             self.stdout = os.open("/dev/full", os.O_WRONLY)
@@ -301,6 +354,9 @@ class Streams:
             with contextlib.suppress(BlockingIOError):
                 while True:
                     os.write(self.stdout, b"\0" * 65536)
+        elif row.stdout == "non-blocking-pipe":
+            self.reader, self.stdout = os.pipe()
+            os.set_blocking(self.stdout, False)
         elif row.stdout == "broken-pipe":
             reader, self.stdout = os.pipe()
             os.close(reader)  # gone before the program starts
@@ -327,8 +383,8 @@ class Streams:
         while self.given:
             os.close(self.given.pop())
 
-    def leave_after_first_flush(self, program, wait):
-        """Once the pipe is full, the first flush being in it, or the program has ended, or
+    def leave_when_full(self, program, wait):
+        """Once the pipe is full, the flushes that fit being in it, or the program has ended, or
         after wait seconds: closes the reader, so that the program's next write fails. Returns
         what the program wrote into the pipe (left in it), and what kept the pipe from filling."""
         deadline = time.monotonic() + wait
@@ -340,8 +396,9 @@ class Streams:
         if len(written) == self.pipe_size - self.filling:
             return written, []
         why = ("the program ended first" if program.returncode is not None else
-               f"it waited {wait:g} s for the first flush")
-        return written, [f"the reader left before the first flush had filled the pipe ({why})"]
+               f"it waited {wait:g} s for them")
+        return written, [f"the reader left before the program's flushes had filled the pipe "
+                         f"({why})"]
 
     def leave(self):
         if self.leaving_reader is not None:
@@ -460,12 +517,12 @@ def run_row(row, command, expected, flushes, windows, time_limit):
     program's line ends; flushes: where the program must flush it."""
     failures = []
     with contextlib.ExitStack() as stack:
-        streams = Streams(row, stack, flushes[0])
+        room = flushes[row.flushed - 1] if row.flushed else 0  # for what goes out before the loss
+        streams = Streams(row, stack, room)
         closed = [fd for fd, given in ((0, streams.stdin), (1, streams.stdout),
                                        (2, streams.stderr)) if given is None]
-        # The file's size limit, where it has one: room for nothing, or for the first flush.
-        size_limits = {"file-at-limit": 0, "file-full-after-first-flush": flushes[0]}
-        size_limit = size_limits.get(row.stdout)
+        # The file's size limit, where it has one: room for nothing, or for the first flushes.
+        size_limit = room if row.stdout in ("file-at-limit", "file-full") else None
 
         def prepare():  # in the child, before it becomes the program
             for fd in closed:
@@ -481,6 +538,9 @@ def run_row(row, command, expected, flushes, windows, time_limit):
             arguments, executable = [""], command[0]  # argv[0] empty: the nearest to none
         if row.date is not None:
             arguments = [shutil.which("faketime"), row.date] + arguments
+        if row.traced:
+            trace = stack.enter_context(tempfile.NamedTemporaryFile(prefix="strace-"))
+            arguments = strace_command(row, trace.name) + arguments
         environment = PLAIN_ENVIRONMENT if row.environment is None else row.environment
         try:
             # A session of its own, so that whatever the program leaves running is found in its
@@ -503,7 +563,7 @@ def run_row(row, command, expected, flushes, windows, time_limit):
             got = None  # what reached standard output's reader or file
             if streams.leaving_reader is not None:
                 # The program flushes at once; half the time limit is ample for it.
-                got, left_early = streams.leave_after_first_flush(program, time_limit / 2)
+                got, left_early = streams.leave_when_full(program, time_limit / 2)
                 failures += left_early
             readers = [fd for fd in (streams.reader, streams.errors) if fd is not None]
             pieces, still_open = collect(readers, deadline)
@@ -539,6 +599,11 @@ def run_row(row, command, expected, flushes, windows, time_limit):
                 if ends != flushes:
                     failures.append(f"flushed after bytes {ends}, expected after {flushes} (the "
                                     "end of each line that std::endl ends)")
+        if row.traced == "writes":
+            ends = list(itertools.accumulate(written_to_stdout(trace)))
+            if ends != line_ends(expected):
+                failures.append(f"wrote to the terminal in pieces that end after bytes {ends}, "
+                                f"expected after each line's newline, {line_ends(expected)}")
         if streams.file is not None:
             streams.file.seek(0)
             got = streams.file.read()
@@ -556,6 +621,23 @@ def run_row(row, command, expected, flushes, windows, time_limit):
         if streams.input is not None:
             failures += check_input_unread(streams.input)
     return failures
+
+
+def strace_command(row, log):
+    """strace with what the row asks of it, the trace of the program's writes going to log."""
+    command = ["strace", "-qq", "-o", log, "-e", "trace=write,writev", "-e", "signal=none"]
+    if row.traced == "fails-once":
+        command += ["-e", f"inject=write,writev:error=EAGAIN:when={row.flushed + 1}"]
+    return command + ["--"]
+
+
+def written_to_stdout(trace):
+    """The size of each write to standard output that the trace shows, in order."""
+    sizes = []
+    for line in trace.read().decode(errors="replace").splitlines():
+        if match := re.match(r"(?:write|writev)\(1, .*\)\s+= (\d+)", line):
+            sizes.append(int(match[1]))
+    return sizes
 
 
 def read_all(fd):
