@@ -31,6 +31,20 @@ function(step result output)
   set(${output} "${printed}" PARENT_SCOPE)
 endfunction()
 
+# The tests, shown only when one fails: their names would tell a learner, before the lesson,
+# what some experiments will show.
+function(quiet_tests result)
+  execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --preset dev --output-on-failure
+                  WORKING_DIRECTORY "${source}" RESULT_VARIABLE status OUTPUT_VARIABLE printed
+                  ERROR_VARIABLE printed)
+  if(NOT status EQUAL 0)
+    message("${printed}")
+  elseif(printed MATCHES "[0-9]+% tests passed[^\n]*")
+    message("${CMAKE_MATCH_0}")
+  endif()
+  set(${result} "${status}" PARENT_SCOPE)
+endfunction()
+
 function(ready)
   step(status printed "${CMAKE_COMMAND}" --preset dev)
   if(NOT status EQUAL 0)
@@ -59,7 +73,7 @@ function(ready)
     not_ready("the build failed (above): ${undo}.")
     return()
   endif()
-  step(status printed "${CMAKE_CTEST_COMMAND}" --preset dev)
+  quiet_tests(status)
   if(NOT status EQUAL 0)
     not_ready("a test failed (above): ${undo}.")
     return()
