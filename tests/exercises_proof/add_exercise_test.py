@@ -12,7 +12,8 @@ from learners_repository import SOURCE, run, run_tests
 import stub_verdict
 
 options = __import__("argparse").Namespace()
-SIGNATURE = "void clampInto(std::int32_t &value, std::int32_t low, std::int32_t high)"
+# A scratch exercise, named as no real one is.
+SIGNATURE = "void scratchClamp(std::int32_t &value, std::int32_t low, std::int32_t high)"
 
 
 def copy(target):
@@ -28,8 +29,8 @@ class AddExercise(unittest.TestCase):
     def setUpClass(cls):
         cls.dir = copy(options.dir / "repository")
         cls.before = json.loads((cls.dir / "exercises/config.json").read_text(encoding="utf-8"))
-        cls.slug = f"{len(cls.before['exercises']) + 1}-clamp-into"
-        cls.added = run(sys.executable, cls.dir / "tools" / "add-exercise", "clamp-into",
+        cls.slug = f"{len(cls.before['exercises']) + 1}-scratch-clamp"
+        cls.added = run(sys.executable, cls.dir / "tools" / "add-exercise", "scratch-clamp",
                         SIGNATURE, "--title", "clamp the caller's variable into a range",
                         cwd=cls.dir)
         cls.configured = run(options.cmake, "--preset", "exercises", *options.configure_arg,
@@ -38,20 +39,20 @@ class AddExercise(unittest.TestCase):
     def test_writes_the_folder_and_the_manifest_entry(self):
         self.assertEqual(self.added.returncode, 0, self.added.stdout)
         folder = self.dir / "exercises" / self.slug
-        for name in ("clamp_into.cpp", "clamp_into_test.py", "README.md", "HINTS.md",
+        for name in ("scratch_clamp.cpp", "scratch_clamp_test.py", "README.md", "HINTS.md",
                      ".meta/config.json", ".meta/example.cpp", ".meta/wrong-stub-kinds.cpp"):
             with self.subTest(file=name):
                 self.assertTrue((folder / name).is_file())
                 self.assertIn(f"exercises/{self.slug}/{name}", self.added.stdout)
         manifest = json.loads((self.dir / "exercises/config.json").read_text(encoding="utf-8"))
         self.assertEqual(manifest["exercises"][:-1], self.before["exercises"])
-        self.assertEqual(manifest["exercises"][-1]["function"], "clampInto")
+        self.assertEqual(manifest["exercises"][-1]["function"], "scratchClamp")
         self.assertEqual(manifest["exercises"][-1]["arity"], 3)
         # What remains by hand is listed, and marked in what it wrote.
-        for what in ("clamp_into_test.py", ".meta/example.cpp", "README.md and HINTS.md",
+        for what in ("scratch_clamp_test.py", ".meta/example.cpp", "README.md and HINTS.md",
                      "ctest --preset docs"):
             self.assertIn(what, self.added.stdout)
-        self.assertIn("FILL IN", (folder / "clamp_into_test.py").read_text(encoding="utf-8"))
+        self.assertIn("FILL IN", (folder / "scratch_clamp_test.py").read_text(encoding="utf-8"))
 
     def test_its_stub_fails_both_scores_with_verdicts(self):
         self.assertEqual(self.configured.returncode, 0, self.configured.stdout[-3000:])
@@ -61,8 +62,8 @@ class AddExercise(unittest.TestCase):
         self.assertRegex(tested.stdout, rf"{self.slug}\.results \.+\*+Failed")
         self.assertRegex(tested.stdout, r"See HINTS\.md\.\nNot earned")
         kinds = tested.stdout[tested.stdout.index(f"{self.slug}.kinds ..."):]
-        self.assertEqual(stub_verdict.problem(kinds, "clampInto"), "")
-        self.assertIn("clampInto receives all its parameters as copies", kinds)
+        self.assertEqual(stub_verdict.problem(kinds, "scratchClamp"), "")
+        self.assertIn("scratchClamp receives all its parameters as copies", kinds)
 
     # The docs check has nothing to say of it but what is left to fill in: the list of the
     # exercises' README is the manifest's.
@@ -79,7 +80,7 @@ class AddExercise(unittest.TestCase):
     def test_refuses_what_it_cannot_make(self):
         tool = self.dir / "tools" / "add-exercise"
         for arguments, said in (
-                (["clamp-into", SIGNATURE], "already the exercise of clampInto"),
+                (["scratch-clamp", SIGNATURE], "already the exercise of scratchClamp"),
                 (["mix", "void mix(std::int32_t &a, std::vector<std::int32_t> b)"],
                  "must all be std::int32_t or all"),
                 (["same", "void same(std::int32_t a)", "--stub", "void same(std::int32_t b)"],
