@@ -61,7 +61,8 @@ EDITS = [
      "session prints"),
     ("a frame that the session does not show", "programs", "LESSON.md",
      "`up` moves to the caller's, `#1`,", "`up` moves to the caller's, `#2`,",
-     "the paragraph does not name `#1` and `main`"),
+     "the paragraph names `#0`, `#2`, but tests/debugger_session.gdb's session shows frame "
+     "#1 in main"),
     ("a mangled name that the object file does not hold", "programs", "ANSWERS.md",
      "`_Z11squareByRefRi`", "`_Z11squareByRefi`",
      "`_Z11squareByRefi` is no name that nm lists in src/square_demo.cpp's object file"),

@@ -483,8 +483,10 @@ def gdb_claim(context, paragraph, annotation, session, text):
             context.problem(annotation.where(), f"<!-- {annotation.text} -->: in {said}, frame "
                             f"#{number} is {', '.join(sorted(session.frames.get(number, ())))}")
         if f"`#{number}`" not in text or f"`{function}`" not in text:
-            context.problem(where, f"the paragraph does not name `#{number}` and `{function}`, "
-                                   f"of which <!-- {annotation.text} --> speaks")
+            named = ", ".join(f"`{f}`" for f in re.findall(r"`(#\d+)`", text)) or "no frame"
+            context.problem(where, f"the paragraph names {named}, but {said} shows frame "
+                                   f"#{number} in {function}, of which <!-- {annotation.text} "
+                                   f"--> speaks: name `#{number}` and `{function}`")
         return
     if not order:
         context.problem(annotation.where(), f"<!-- {annotation.text} -->: say A below B, A above "

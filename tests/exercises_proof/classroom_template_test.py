@@ -81,7 +81,8 @@ class Template(unittest.TestCase):
     def test_holds_what_a_learner_needs(self):
         for name in ["CMakeLists.txt", "CMakePresets.json", "README.md", "cmake/googletest.cmake",
                      "cmake/ready.cmake", ".github/workflows/classroom.yml",
-                     ".devcontainer/devcontainer.json", "LESSON.md", "src/square_demo.cpp",
+                     ".devcontainer/devcontainer.json", "LESSON.md", "SETUP.md",
+                     "src/square_demo.cpp",
                      "tests/CMakeLists.txt", "tests/lesson.cpp", "tests/try_it.cmake",
                      "tests/debugger_session.gdb", "exercises/CMakeLists.txt",
                      "exercises/README.md", "exercises/parameter_kind.hpp",
@@ -364,10 +365,11 @@ class LessonLinked(unittest.TestCase):
     def test_links_lead_to_the_lessons_repository(self):
         target = options.dir / "lesson-linked"
         _, files = make(target, "--lesson", LESSON_URL + "/")
-        self.assertNotIn("LESSON.md", files)
+        self.assertEqual({"LESSON.md", "SETUP.md"} & files, set())
         led = {link for name in files if name.endswith(".md") for link in links(target / name)
                if link.startswith(LESSON_URL)}
         self.assertIn(f"{LESSON_URL}/blob/HEAD/LESSON.md", led)
+        self.assertIn(f"{LESSON_URL}/blob/HEAD/SETUP.md", led)
         checked = run(sys.executable, SOURCE / "tests" / "docs_check", "links", "--source",
                       target)
         self.assertEqual(checked.returncode, 0, checked.stdout)
@@ -389,6 +391,16 @@ class Refusals(unittest.TestCase):
         self.assertNotEqual(refused.returncode, 0)
         self.assertIn("not a clone of a learner's repository", refused.stdout)
         self.assertEqual([path.name for path in folder.iterdir()], ["kept.txt"])
+
+    # Run by a Python without markdown-it-py (this one, with no site-packages), it names that
+    # Python and how to get the module for it.
+    def test_a_python_without_markdown_it(self):
+        if run(sys.executable, "-S", "-c", "import markdown_it").returncode == 0:
+            self.skipTest(f"{sys.executable} has markdown-it-py even without its site-packages")
+        refused = run(sys.executable, "-S", TOOL, "--help")
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn(f"which this Python, {sys.executable}, does not have", refused.stdout)
+        self.assertIn(f"{sys.executable} -m pip install markdown-it-py", refused.stdout)
 
 
 if __name__ == "__main__":

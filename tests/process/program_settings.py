@@ -295,6 +295,7 @@ class Streams:
         self.late_reader = None  # a full pipe's reader, read once the program has ended
         self.leaving_reader = None  # a pipe's reader that leaves once the room is filled
         self.pipe_size = self.filling = None  # that pipe's size, and what filled it before
+        self.path = None  # standard output's path, where strace must trace the writes to it
 
         def keep(fd):  # held until the row ends
             stack.callback(os.close, fd)
@@ -330,6 +331,7 @@ class Streams:
             self.reader, self.stdout = os.pipe()
         elif row.stdout == "terminal":
             self.reader, self.stdout = terminal_without_output_processing()
+            self.path = os.ttyname(self.stdout)
         elif row.stdout == "packet-socket":
             ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
             self.reader, self.stdout = ours.detach(), theirs.detach()
@@ -355,8 +357,15 @@ class Streams:
                 while True:
                     os.write(self.stdout, b"\0" * 65536)
         elif row.stdout == "non-blocking-pipe":
-            self.reader, self.stdout = os.pipe()
-            os.set_blocking(self.stdout, False)
+            # A named one, so that strace can be told to count the program's writes to it alone,
+            # not those that a sanitizer's runtime makes to a pipe of its own. Its reader opens
+            # first, so that the program's end can open without waiting.
+            folder = stack.enter_context(tempfile.TemporaryDirectory())
+            self.path = os.path.join(folder, "stdout")
+            os.mkfifo(self.path)
+            self.reader = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+            self.stdout = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
+            os.set_blocking(self.reader, True)
         elif row.stdout == "broken-pipe":
             reader, self.stdout = os.pipe()
             os.close(reader)  # gone before the program starts
@@ -540,7 +549,7 @@ def run_row(row, command, expected, flushes, windows, time_limit):
             arguments = [shutil.which("faketime"), row.date] + arguments
         if row.traced:
             trace = stack.enter_context(tempfile.NamedTemporaryFile(prefix="strace-"))
-            arguments = strace_command(row, trace.name) + arguments
+            arguments = strace_command(row, trace.name, streams.path) + arguments
         environment = PLAIN_ENVIRONMENT if row.environment is None else row.environment
         try:
             # A session of its own, so that whatever the program leaves running is found in its
@@ -623,9 +632,11 @@ def run_row(row, command, expected, flushes, windows, time_limit):
     return failures
 
 
-def strace_command(row, log):
-    """strace with what the row asks of it, the trace of the program's writes going to log."""
-    command = ["strace", "-qq", "-o", log, "-e", "trace=write,writev", "-e", "signal=none"]
+def strace_command(row, log, path):
+    """strace with what the row asks of it, for the program's writes to path (its standard
+    output), whose trace goes to log."""
+    command = ["strace", "-qq", "-o", log, "-P", path, "-e", "trace=write,writev",
+               "-e", "signal=none"]
     if row.traced == "fails-once":
         command += ["-e", f"inject=write,writev:error=EAGAIN:when={row.flushed + 1}"]
     return command + ["--"]
