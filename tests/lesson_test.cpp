@@ -84,7 +84,7 @@ private:
 // reader drains right after, it takes everything again, and what that write held is lost.
 class LimitedOutput : public std::streambuf {
 public:
-    enum class Shows { atAWrite, atAFlush, atOneFlushOnly };
+    enum class Shows : std::uint8_t { atAWrite, atAFlush, atOneFlushOnly };
     LimitedOutput(std::size_t room, Shows shows) : room_(room), shows_(shows)
     {
         if (shows != Shows::atAWrite) {
