@@ -103,6 +103,8 @@ class Type:
         self.base = " ".join(word for word in words if word not in ("const", "volatile"))
         wrapper = re.fullmatch(r"std::reference_wrapper<(.*)>", self.base)
         self.wrapped = Type(wrapper.group(1)) if wrapper else None
+        if self.wrapped:  # of the type it refers to, as a reference is
+            self.base = self.wrapped.base
 
     def qualifiers(self):
         return " ".join(word for word, there in (("const", self.const),
@@ -112,7 +114,7 @@ class Type:
         """How a parameter of this type is received, in the learner's words."""
         if self.wrapped:
             return ("a std::reference_wrapper, an object that holds a reference to "
-                    + ("const " if self.wrapped.const else "") + self.wrapped.base)
+                    + ("const " if self.wrapped.const else "") + shown(self.wrapped.base))
         if self.pointer:
             return "a pointer to " + self.qualifiers() if self.qualifiers() else "a pointer"
         if self.reference == "&&":
