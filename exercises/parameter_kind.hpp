@@ -9,9 +9,10 @@
 #include <type_traits>
 #include <typeinfo>
 
-// How a function receives its parameters, read off its type, for the lesson's tests and the
-// exercises'. A name cannot be a template's argument, so the file that declares the name hands
-// it over in a lambda of its own, which find() then asks what the name stands for:
+// How a function receives its parameters, read off its type, for the lesson's tests (the
+// exercises' judge reads it from the compiler's debug information instead). A name cannot be a
+// template's argument, so the file that declares the name hands it over in a lambda of its own,
+// which find() then asks what the name stands for:
 //
 //     [](auto tag) -> decltype(exercise::named(tag, name)) { return exercise::named(tag, name); }
 //

@@ -8,7 +8,10 @@
 # error up the screen. Paths are shown from the repository's root.
 #
 #   cmake -D SOURCE_DIR=<repository> -D LOGS=<path without .build.txt, .compiler.txt>
-#         -P compiler.cmake
+#         [-D BEFORE_THE_SCORES=ON] -P compiler.cmake
+#
+# With BEFORE_THE_SCORES, for the test <exercise>.compiler, which runs before the scores, a build
+# that failed is only named: the last score shows its first error (grading/judge.py).
 
 # The repository's folder, as the compilers print it on this system.
 file(TO_NATIVE_PATH "${SOURCE_DIR}/" native)
@@ -61,7 +64,9 @@ function(first_error text variable)
   set(${variable} "${shown}" PARENT_SCOPE)
 endfunction()
 
-if(NOT build STREQUAL "")
+if(NOT build STREQUAL "" AND BEFORE_THE_SCORES)
+  message("The build failed: its first error, to mend first, is shown at the end.")
+elseif(NOT build STREQUAL "")
   first_error("${compiler}" shown)
   if(shown STREQUAL "")
     first_error("${build}" shown)

@@ -40,8 +40,8 @@ EDITS = [
      "leaves behind what cmake --install build/release --prefix ~/.local put: "
      ".local/bin/square_demo"),
     ("a verdict that no test prints, in the middle of a hint", "verdicts",
-     "exercises/4-total-of/HINTS.md", "   does. `const auto values",
-     '   does, "made 1 copy of all the readings". `const auto values',
+     "exercises/4-total-of/HINTS.md", "   but the body does. `const auto values",
+     '   but the body does, "made 1 copy of all the readings". `const auto values',
      '"made 1 copy of all the readings" is printed by no test of 4-total-of'),
     ("a teacher's answer that names another line of the run", "experiments", "TEACHING.md",
      "2. Line 3 reads `x = 4 after squareByVal`", "2. Line 2 reads `x = 4 after squareByVal`",

@@ -8,6 +8,7 @@ tree, built and run in a copy of the project (`ctest --output-junit`)."""
 import re
 import shlex
 import xml.etree.ElementTree as ElementTree
+from pathlib import Path
 
 from scratch import Copy, Failure, trees_named
 
@@ -55,8 +56,13 @@ def run(context):
     targets = copy.configure("exercises-proof")
     if targets is None:
         raise Failure("the exercises-proof preset does not configure")
+    # A wrong solution that must not compile (its file says so) is left to its own tests.
+    unbuilt = {f"{path.parent.parent.name}.{path.stem}"
+               for path in Path(context.source, "exercises").glob("*/.meta/wrong-*.cpp")
+               if "// The build test fails." in path.read_text(encoding="utf-8")}
     programs = sorted(name for name, kind in targets.items()
-                      if kind == "EXECUTABLE" and not name.endswith(".example"))
+                      if kind == "EXECUTABLE" and not name.endswith(".example")
+                      and name not in unbuilt)
     status, printed = copy.run("cmake --build --preset exercises-proof --target "
                                + " ".join(map(shlex.quote, programs)))
     if status != 0:

@@ -10,7 +10,7 @@ for status 0), and the reporter's sum. One case a run:
                 kind of parameter (a wrong solution that says it fails the kinds score alone),
                 the rest solved: what the learners' README's table of the two scores says of
                 each, and the verdicts step fails and shows each failure
-  no-googletest the examples, with no GoogleTest to be had: the configure fails in sight, and
+  no-gdb        the examples, with no gdb to judge them: the configure fails in sight, and
                 nothing is graded
   added-files   the stubs, with files added that once earned full marks without changing any
                 file there (a header beside the tests, a build tree): they score what the stubs
@@ -304,16 +304,15 @@ class Graded(unittest.TestCase):
         self.assertShows(log, rf"{re.escape(solution)}:[0-9]+:([0-9]+:)? error: ")
         self.assertShows(log, r"[ \n]+".join(map(re.escape, says.split())))
 
-    def test_no_googletest(self):
-        repository = fresh("no-googletest")
+    def test_no_gdb(self):
+        repository = fresh("no-gdb")
         solve_all(repository)
-        cache_variables(repository, {"CMAKE_DISABLE_FIND_PACKAGE_GTest": "ON",
-                                     "FETCHCONTENT_FULLY_DISCONNECTED": "ON",
-                                     "FETCHCONTENT_SOURCE_DIR_GOOGLETEST": ""})
+        cache_variables(repository, {"SQUARE_DEMO_GDB": "/nowhere/gdb"})
         run = Run(repository)
-        configure = [step["name"] for step in run.job["steps"] if "run" in step][0]
+        configure = [step["name"] for step in run.job["steps"] if "run" in step
+                     and "--preset" in step["run"]][0]
         self.assertEqual(run.step(configure), "failure")
-        self.assertIn("GoogleTest", run.logs[configure])
+        self.assertIn("gdb", run.logs[configure])
         self.assertEqual(run.results, {}, "a grader ran after the configure failed")
         self.assertEqual(run.verdicts(), ("skipped", ""))
 
@@ -369,7 +368,7 @@ if __name__ == "__main__":
     parser.add_argument("--dir", type=Path, required=True, help="where to write the repositories")
     parser.add_argument("--configure-arg", action="append", default=[],
                         help="a -DNAME=VALUE for the repository's configure (GoogleTest's)")
-    parser.add_argument("case", choices=["stubs", "examples", "mix", "no-googletest",
+    parser.add_argument("case", choices=["stubs", "examples", "mix", "no-gdb",
                                          "added-files"])
     parser.parse_args(namespace=options)
     unittest.main(argv=[sys.argv[0], f"Graded.test_{options.case.replace('-', '_')}"])

@@ -86,7 +86,8 @@ class Template(unittest.TestCase):
                      "tests/CMakeLists.txt", "tests/lesson.cpp", "tests/try_it.cmake",
                      "tests/debugger_session.gdb", "exercises/CMakeLists.txt",
                      "exercises/README.md", "exercises/parameter_kind.hpp",
-                     "exercises/scores.json"]:
+                     "exercises/config.json", "exercises/grading/judge.py",
+                     "exercises/grading/answer.cpp.in"]:
             self.assertIn(name, self.files)
         for exercise, config in exercises():
             files = config["files"]

@@ -1,6 +1,6 @@
 // Wrong: the body doubles the number, then ends the whole program where it should return to its
 // caller: a test that calls it never gets to check anything.
-// The results test says: The program ended during this test, before its checks
+// The results test says: something called std::exit
 #include <cstdint>
 #include <cstdlib>
 

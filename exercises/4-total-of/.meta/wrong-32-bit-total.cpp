@@ -1,7 +1,7 @@
 // Wrong: totalOf adds the readings up in a std::int32_t, which a day's total overflows: C++
 // leaves that undefined, and in practice the total comes out wrong.
 // The results test says: Undefined behaviour, caught by the compiler's sanitizer
-// Without sanitizers, the results test says: with the readings 1, 2, ..., 86400 returned
+// Without sanitizers, the results test says: with the readings
 #include <cstdint>
 
 #include "readings.hpp"

@@ -1,6 +1,6 @@
 // Wrong: totalOf receives a reference to const, but hands the readings' numbers to a helper that
 // receives them as a copy.
-// The results test says: made a copy of the readings: it asked for
+// The kinds test says: copied the readings, only to read them
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Wrong: totalOf receives a reference to const, but copies the readings' numbers in its body,
 // only to read them.
-// The results test says: made a copy of the readings: it asked for
+// The kinds test says: copied the readings, only to read them
 #include <cstdint>
 
 #include "readings.hpp"

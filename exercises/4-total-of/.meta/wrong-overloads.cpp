@@ -1,6 +1,7 @@
 // Wrong: totalOf gives the right totals, but as two functions of one name, one for readings that
 // may change and one for const readings: the second alone would do for both.
 // The kinds test says: totalOf stands for more than one function
+// The results test says: totalOf stands for more than one function
 #include <cstdint>
 
 #include "readings.hpp"

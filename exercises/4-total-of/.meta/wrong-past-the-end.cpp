@@ -1,7 +1,9 @@
 // Wrong: totalOf counts one reading too many, and reads past the end of the vector, where
 // nothing of the readings is: what it finds there is undefined.
 // The results test says: used memory that is not its own
-// Without sanitizers, the results test says: Results.TotalsTheReadings
+// The kinds test says: could not see whether totalOf copies the readings
+// Without sanitizers, the kinds test passes.
+// Without sanitizers, the results test says: used memory that is not its own
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Wrong: rangeOf starts the lowest and the highest at 0, not at a reading, so readings that are
 // all above 0 have a lowest of 0, which is none of them.
-// The results test says: with the one reading 7 gave the lowest 0
+// The results test says: with the one reading
 #include <algorithm>
 #include <cstdint>
 #include <vector>

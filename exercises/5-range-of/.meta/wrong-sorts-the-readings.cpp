@@ -1,7 +1,7 @@
 // Wrong: rangeOf sorts the caller's readings, through a reference to non-const, and reads the
 // lowest and the highest off their ends: right results, but the readings, which it must only
 // read, come back in another order.
-// The results test says: the readings hold -3, 4, 5: a function that only reads them
+// The results test says: a function that only reads them must leave them as they were
 // The kinds test says: rangeOf cannot be given const readings
 #include <algorithm>
 #include <cstdint>
