@@ -135,9 +135,11 @@ def shown(base):
 
 def plural(kind):
     """The same kind said of several parameters: "copies", "references to const"."""
-    if kind == "a copy":
-        return "copies"
-    return re.sub(r"^an? (\S+?)(s?)\b", lambda found: found.group(1) + "s", kind, count=1)
+    kind = kind.replace(", an object that holds ", ", objects that hold ")
+    return re.sub(r"^an? (volatile )?(copy|pointer|reference|std::reference_wrapper)\b",
+                  lambda found: (found.group(1) or "")
+                  + ("copies" if found.group(2) == "copy" else found.group(2) + "s"),
+                  kind, count=1)
 
 
 class Found:
