@@ -116,13 +116,16 @@ class Template(unittest.TestCase):
                       options.build)
         self.assertEqual(checked.returncode, 0, checked.stdout)
 
-    # No answer: no page of answers or keys, no annotation of the docs check in the lesson's
-    # page (they say what each change does), and nothing that the answers say on any page.
+    # No answer: no page of answers or keys, no annotation of the docs check on any page (they
+    # say what each change does, or what a stub prints), and nothing that the answers say.
     def test_holds_no_answer(self):
         self.assertEqual({"ANSWERS.md", "TEACHING.md"} & self.files, set())
         self.assertEqual([name for name in self.files if name.startswith("teaching/")], [])
-        lesson = (self.dir / "LESSON.md").read_text(encoding="utf-8")
-        self.assertEqual(re.findall(r"<!--.*?-->|<details", lesson), [])
+        for name in sorted(self.files):
+            if name.endswith(".md"):
+                with self.subTest(page=name):
+                    page = (self.dir / name).read_text(encoding="utf-8")
+                    self.assertEqual(re.findall(r"<!--.*?-->|<details", page), [])
         said = answers()
         self.assertGreater(len(said), 20)  # so that a change in the pages' shape shows here
         for name in sorted(self.files):
@@ -136,6 +139,14 @@ class Template(unittest.TestCase):
         left_in = [name for name in self.files
                    if "/.meta/" in f"/{name}" and not name.endswith("/.meta/config.json")]
         self.assertEqual(left_in, [])
+        # Nor does an exercise's config.json name a file that the copy leaves out.
+        for name in sorted(self.files):
+            if name.endswith("/.meta/config.json"):
+                folder = (self.dir / name).parent.parent
+                files = json.loads((self.dir / name).read_text(encoding="utf-8"))["files"]
+                for path in (path for paths in files.values() for path in paths):
+                    with self.subTest(config=name, file=path):
+                        self.assertTrue((folder / path).is_file())
         for exercise, _ in exercises():
             for solution in (SOURCE / "exercises" / exercise / ".meta").glob("*.cpp"):
                 text = solution.read_bytes()
