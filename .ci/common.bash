@@ -9,7 +9,7 @@ unset CMAKE_GENERATOR_PLATFORM CMAKE_GENERATOR_TOOLSET CMAKE_GENERATOR_INSTANCE
 # The Windows tests keep a wineserver running; whatever happens, it must not outlive the run
 # (a trap on EXIT calls this).
 stop_wine() {
-    if [[ -d build/dev-mingw/wine ]]; then
-        WINEPREFIX="$PWD/build/dev-mingw/wine" wineserver --kill 2>/dev/null || true
+    if [[ -d build/ci-mingw/wine ]]; then
+        WINEPREFIX="$PWD/build/ci-mingw/wine" wineserver --kill 2>/dev/null || true
     fi
 }

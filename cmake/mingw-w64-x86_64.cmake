@@ -1,5 +1,5 @@
 # Cross-builds for 64-bit Windows with MinGW-w64, and runs what it builds under Wine.
-#   cmake --preset dev-mingw    (or -D CMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+#   cmake --preset ci-mingw    (or -D CMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -32,6 +32,7 @@ CHECKS = {
     "packages": ("check_packages", {}, False),
     "paths": ("check_paths", {}, False),
     "powershell": ("check_powershell", {}, False),
+    "presets": ("check_presets", {}, False),
     "transcript": ("check_transcript", {}, False),
     "identifiers": ("check_identifiers", {}, False),
     "counts": ("check_counts", {}, False),

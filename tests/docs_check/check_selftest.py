@@ -16,7 +16,8 @@ FIXTURE = {
     "tests/transcript_endl.txt": "# the lines that end in std::endl\n2\n3\n",
     "exercises/1-one/one.cpp": "int one();\n",
     "exercises/2-two/two.cpp": "int two();\n",
-    "CMakePresets.json": '{"version": 3, "configurePresets": [{"name": "dev"}]}\n',
+    "CMakePresets.json": ('{"version": 3, "configurePresets": [{"name": "dev"}, {"name": "ci-dev"}]}'
+                          '\n'),
     ".github/workflows/ci.yml": "jobs:\n  mac:\n    steps:\n      - run: brew install cmake\n",
     "README.md": """# Mini
 
@@ -53,6 +54,8 @@ echo built && echo again
 ```text
 x --> z   // squared
 ```
+
+It builds with `cmake --preset dev`.
 
 [lesson]: LESSON.md
 """,
@@ -180,6 +183,9 @@ EDITS = [
      "`brew install cmake`", "`brew install cmake ninja`", "ninja, which this brew line"),
     ("an apt package that does not exist", "packages", "README.md", "apt-get install git",
      "apt-get install gti", "knows no package named gti"),
+    ("a learner's preset listed after another", "presets", "CMakePresets.json",
+     '[{"name": "dev"}, {"name": "ci-dev"}]', '[{"name": "ci-dev"}, {"name": "dev"}]',
+     "the configure preset dev, which README.md names, is listed after ci-dev"),
 ]
 
 
