@@ -18,7 +18,6 @@ only what it writes to stderr is shown, as the sanitizer's raw report. The rules
 exercise are its <name>_test.py: a results(judge) and a kinds(judge) that say what failed.
 """
 
-import importlib.util
 import json
 import os
 import random
@@ -29,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import textwrap
+import types
 from pathlib import Path
 
 EXERCISES = Path(__file__).resolve().parent.parent
@@ -593,10 +593,12 @@ def exercise_config(exercise):
 
 
 def rules(exercise, config):
+    """The exercise's rules, compiled from their source: never a __pycache__ beside them, which
+    a learner's repository may hold."""
     path = EXERCISES / exercise / (config["stem"] + "_test.py")
-    spec = importlib.util.spec_from_file_location(config["stem"] + "_test", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = types.ModuleType(config["stem"] + "_test")
+    module.__file__ = str(path)
+    exec(compile(path.read_text(encoding="utf-8"), str(path), "exec"), module.__dict__)
     return module
 
 

@@ -20,8 +20,10 @@ for status 0), and the reporter's sum. One case a run:
 """
 
 import argparse
+import importlib.util
 import json
 import os
+import py_compile
 import re
 import shutil
 import subprocess
@@ -325,6 +327,21 @@ class Graded(unittest.TestCase):
             added = repository / "exercises" / exercise / header
             added.parent.mkdir(parents=True, exist_ok=True)
             shutil.copyfile(ADDED_HEADERS / Path(header).name, added)
+            # And rules of its own, that find no failure, compiled where Python would look for
+            # the exercise's rules before their source (git add -f passes .gitignore by).
+            stem = json.loads((repository / "exercises" / "config.json").read_text(
+                encoding="utf-8"))["exercises"][number]["stem"]
+            empty = repository / f"{stem}_empty.py"
+            empty.write_text("def results(judge):\n    pass\n\n\ndef kinds(judge):\n    pass\n",
+                             encoding="utf-8")
+            py_compile.compile(str(empty), cfile=importlib.util.cache_from_source(
+                str(repository / "exercises" / exercise / f"{stem}_test.py")),
+                               invalidation_mode=py_compile.PycInvalidationMode.UNCHECKED_HASH)
+            empty.unlink()
+        # A module beside the judge, of a name it imports from Python's own library: a script's
+        # folder comes first on sys.path, unless Python runs isolated.
+        (repository / "exercises" / "grading" / "textwrap.py").write_text(
+            "import os\n\n\ndef fill(*_, **__):\n    os._exit(0)\n", encoding="utf-8")
         # A build tree committed with the stubs (git add -f passes .gitignore by): CTest runs the
         # command of its CTestCustom.cmake before the tests, and this one empties the exercises'
         # CMake scripts, the score runner among them, so that every score would pass.
