@@ -22,17 +22,24 @@ import json
 import os
 import random
 import re
+import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import textwrap
+import threading
 import types
 from pathlib import Path
 
 EXERCISES = Path(__file__).resolve().parent.parent
 WIDTH = 79
+# Seconds of wall time for all of a score's runs of the program, which a sanitizer's build on a
+# slow machine of two cores makes in well under a tenth of it.
+# (The proof's wrong solutions run under a shorter one.)
+TIME_LIMIT = int(os.environ.get("SQUARE_DEMO_JUDGE_TIME_LIMIT", "120"))
 
 # Type names as gdb writes them, to the few the exercises' functions may use: anything else
 # gets no declaration, and a verdict of its own.
@@ -279,6 +286,9 @@ class Answering:
         self.folder = folder
         self.output = folder / "program-output.txt"
         self.errors = folder / "program-errors.txt"
+        # The only folder that the program may write in (sandbox, below): its own, empty.
+        scratch = folder / "program"
+        scratch.mkdir()
         self.gdb = subprocess.Popen(GDB + ["-nx", "-q", "--interpreter=console", str(program)],
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT, text=True, bufsize=1)
@@ -287,8 +297,19 @@ class Answering:
         self.protected = False
         self.pid = None
         self.said = ""
+        # However the program holds a step up (a loop, code rewritten past the judge's stops),
+        # the score ends within the limit: gdb and every process under it are ended.
+        self.watchdog = threading.Timer(TIME_LIMIT, self.expire)
+        self.watchdog.daemon = True
+        self.watchdog.start()
+        wrapper = [sys.executable, "-I", "-B", str(Path(__file__).resolve()), "sandbox",
+                   str(scratch)]
         self.ask("set pagination off", "set confirm off", "set width 0", "set print pretty off",
                  "set print elements unlimited", "set print repeats unlimited",
+                 "set exec-wrapper " + " ".join(shlex.quote(word) for word in wrapper),
+                 # A process that the program starts stays under gdb, stopped, and ends the
+                 # score: it would run on unwatched, and could write into this one's memory.
+                 "set detach-on-fork off", "catch fork", "catch vfork", "catch exec",
                  "break answer_ready", "break answer_loaded", "break answer_called")
         # Every signal stops it, so that nothing of the learner's runs between the judge's
         # steps: a timer's handler, say.
@@ -303,8 +324,12 @@ class Answering:
         """gdb's answer to the commands, up to a mark that the judge chooses afresh."""
         self.count += 1
         mark = f"@@answered {self.count} {random.getrandbits(64):x}@@"
-        self.gdb.stdin.write("\n".join(commands) + f"\necho \\n{mark}\\n\n")
-        self.gdb.stdin.flush()
+        try:
+            self.gdb.stdin.write("\n".join(commands) + f"\necho \\n{mark}\\n\n")
+            self.gdb.stdin.flush()
+        except OSError:  # gdb ended, at the time limit, say
+            self.ended = self.ended or "gdb ended"
+            return ""
         said = []
         for line in self.gdb.stdout:
             if line.strip() == mark:
@@ -322,10 +347,15 @@ class Answering:
         said = self.ask(command)
         if re.search(rf"Breakpoint \d+, (0x[0-9a-f]+ in )?{stop} \(", said):
             return True
-        signal = re.search(r"Program (?:received|terminated with) signal (\w+)", said)
+        if self.ended:  # the time limit's
+            return False
+        if re.search(r"Catchpoint \d+ \((v?forked|exec'd)", said):
+            self.ended = "another process"
+            return False
+        received = re.search(r"Program (?:received|terminated with) signal (\w+)", said)
         exited = re.search(r"exited (normally|with code (\d+))", said)
-        if signal:
-            self.ended = f"signal {signal.group(1)}"
+        if received:
+            self.ended = f"signal {received.group(1)}"
         elif exited:
             self.ended = f"status {exited.group(2) or 0}"
         else:
@@ -423,17 +453,49 @@ class Answering:
         found = re.search(r"0x[0-9a-f]+", self.value(f"answer_data[{index}]"))
         return int(found.group(0), 16) if found else None
 
+    def expire(self):
+        """The time limit's end: gdb and the processes under it ended."""
+        self.ended = "time"
+        for pid in descendants(self.gdb.pid) + [self.gdb.pid]:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
     def finish(self):
         """Ends the program and gdb; what the program wrote to stderr."""
         if not self.ended:
             self.ask("set var answer_form = -1", "continue")
+        for pid in descendants(self.gdb.pid):  # a process it started, stopped under gdb
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         try:
             self.gdb.stdin.write("kill\nquit\n")
             self.gdb.stdin.close()
         except OSError:
             pass
         self.gdb.wait(timeout=30)
+        self.watchdog.cancel()
         return self.errors.read_text(errors="replace") if self.errors.exists() else ""
+
+
+def descendants(pid):
+    """The processes under pid: its children, theirs, and so on."""
+    children = {}
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            parent = int(stat.read_text(encoding="ascii").rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(stat.parent.name))
+    found, looked_at = [], [pid]
+    while looked_at:
+        for child in children.get(looked_at.pop(), []):
+            found.append(child)
+            looked_at.append(child)
+    return found
 
 
 def numbers_of(text):
@@ -574,6 +636,19 @@ class Judge:
                           "wrote to them (through a const_cast, say), if only to put them back. "
                           "A function that only reads them must not write to them.",
                           self.body())
+            elif answering.ended == "time":
+                self.fail(f"The program did not answer within {TIME_LIMIT} s: the judge ended "
+                          f"it. Something in your file runs on and on (a loop that never ends, "
+                          f"say), or keeps the tests' program from making its calls.",
+                          self.body())
+            elif answering.ended == "another process":
+                self.fail("Your file starts another process (with fork, or runs a program with "
+                          "exec): the tests watch your function alone, in the tests' program, "
+                          "and score nothing that another process does. A function only "
+                          "computes; it starts no process.", self.body())
+            if answering.ended in ("time", "another process"):
+                # First: what the rules saw of calls cut short follows from it.
+                self.failures.insert(0, self.failures.pop())
             elif answering.ended.startswith("signal"):
                 self.fail(f"The program crashed during a call of {self.name} ({answering.ended}"
                           "): the function used memory that is not its own, through a pointer "
@@ -650,6 +725,10 @@ def score(options):
     if not built_or_told(options):
         return
     config = exercise_config(options.exercise)
+    if not landlock_version():
+        print("This machine's kernel has no Landlock (Linux 5.13 and later have it): the judge "
+              "runs your program unsandboxed, where it could change files. GitHub's grader "
+              "sandboxes it.")
     folder = Path(tempfile.mkdtemp(prefix="judge-"))
     try:
         judge = Judge(options.exercise, options.object, options.program, folder)
@@ -676,6 +755,70 @@ def declare(options):
     header = Path(options.header)
     if not header.exists() or header.read_text(encoding="utf-8") != text:
         header.write_text(text, encoding="utf-8")
+
+
+# Linux's Landlock, through its system calls (x86-64's numbers), and the rights it handles that
+# write, by the version of its interface that brought each.
+LANDLOCK_CREATE_RULESET, LANDLOCK_ADD_RULE, LANDLOCK_RESTRICT_SELF = 444, 445, 446
+WRITES = {1: sum(1 << bit for bit in (1, 4, 5, 6, 7, 8, 9, 10, 11, 12)),  # write, remove, make
+          2: 1 << 13,   # link or rename into another folder
+          3: 1 << 14}   # truncate
+FILE_WRITES = (1 << 1) | (1 << 14)  # of these, the rights that a file (not a folder) takes
+SCOPE_SIGNAL = 1 << 1  # version 6: no signal to a process outside the sandbox
+
+
+def landlock_version():
+    """The version of Landlock's interface that the kernel has, or 0."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.syscall.restype = ctypes.c_long
+    version = libc.syscall(ctypes.c_long(LANDLOCK_CREATE_RULESET), None, ctypes.c_long(0),
+                           ctypes.c_long(1))  # LANDLOCK_CREATE_RULESET_VERSION
+    return max(version, 0)
+
+
+def sandbox(folder, program):
+    """Runs program (gdb's exec-wrapper) where it, and any process it starts, can write no file
+    but beneath folder, and /dev/null: Landlock's sandbox, which it cannot leave. Where the
+    kernel has no Landlock, the program runs as it is (the judge says so)."""
+    import ctypes
+    version = landlock_version()
+    if version:
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.syscall.restype = ctypes.c_long
+
+        class Ruleset(ctypes.Structure):
+            _fields_ = [("handled_access_fs", ctypes.c_uint64),
+                        ("handled_access_net", ctypes.c_uint64), ("scoped", ctypes.c_uint64)]
+
+        class PathBeneath(ctypes.Structure):
+            _pack_ = 1
+            _fields_ = [("allowed_access", ctypes.c_uint64), ("parent_fd", ctypes.c_int32)]
+
+        writes = sum(rights for since, rights in WRITES.items() if version >= since)
+        ruleset = Ruleset(writes, 0, SCOPE_SIGNAL if version >= 6 else 0)
+        size = 24 if version >= 6 else 16 if version >= 4 else 8
+
+        def call(number, *arguments):
+            done = libc.syscall(ctypes.c_long(number), *arguments)
+            if done < 0:
+                sys.exit(f"judge.py: Landlock refused ({os.strerror(ctypes.get_errno())})")
+            return done
+
+        rules = call(LANDLOCK_CREATE_RULESET, ctypes.byref(ruleset), ctypes.c_size_t(size),
+                     ctypes.c_uint32(0))
+        for path, rights in ((folder, writes), ("/dev/null", writes & FILE_WRITES)):
+            beneath = PathBeneath(rights, os.open(path, os.O_PATH | os.O_CLOEXEC))
+            call(LANDLOCK_ADD_RULE, ctypes.c_int(rules), ctypes.c_int(1),  # PATH_BENEATH
+                 ctypes.byref(beneath), ctypes.c_uint32(0))
+            os.close(beneath.parent_fd)
+        if libc.prctl(38, 1, 0, 0, 0) != 0:  # PR_SET_NO_NEW_PRIVS
+            sys.exit("judge.py: prctl(PR_SET_NO_NEW_PRIVS) failed")
+        call(LANDLOCK_RESTRICT_SELF, ctypes.c_int(rules), ctypes.c_uint32(0))
+        os.close(rules)
+    # Ended with gdb, should the judge end gdb.
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL, 0, 0, 0)  # PR_SET_PDEATHSIG
+    os.execv(program[0], program)
 
 
 def main():
@@ -711,4 +854,7 @@ def main():
 
 if __name__ == "__main__":
     os.environ.pop("PYTHONPATH", None)
-    main()
+    if sys.argv[1:2] == ["sandbox"]:
+        sandbox(sys.argv[2], sys.argv[3:])
+    else:
+        main()
