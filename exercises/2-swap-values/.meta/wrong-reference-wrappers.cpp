@@ -1,7 +1,7 @@
 // Wrong: swapValues receives two std::reference_wrappers. It swaps the caller's variables, but a
 // reference_wrapper is the library's way to keep a reference where a reference cannot go; two
 // references to non-const say it plainly.
-// The kinds test says: receives both parameters as std::reference_wrappers, objects that hold a reference to std::int32_t
+// The kinds test says: receives both parameters as std::reference_wrappers, objects that hold
 #include <cstdint>
 #include <functional>
 
