@@ -659,6 +659,78 @@ class Judge:
                           f"{answering.ended}).", self.body())
 
 
+# Names that the tests' program and the sanitizers' runtime give their own functions and data.
+RESERVED = re.compile(r"^(answer_|main$|_start$|__(asan|ubsan|lsan|sanitizer)_)")
+LIBRARY_FOLDERS = ["/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu", "/lib64", "/usr/lib64",
+                   "/lib", "/usr/lib"]
+
+
+def symbols(path, *options):
+    """nm's list of path's symbols, as (name, type): [] where there is no nm."""
+    listed = subprocess.run(["nm", "-P", *options, str(path)], capture_output=True, text=True,
+                            check=False)
+    return [tuple(line.split()[:2]) for line in listed.stdout.splitlines()
+            if len(line.split()) >= 2]
+
+
+def libraries_symbols(program):
+    """The names that the shared libraries the program is linked to (the C and C++ libraries,
+    the sanitizers' runtime) define."""
+    names, folders = set(), list(LIBRARY_FOLDERS)
+    heads = subprocess.run(["objdump", "-p", str(program)], capture_output=True, text=True,
+                           check=False).stdout
+    for path in re.findall(r"R(?:UN)?PATH\s+(\S+)", heads):
+        folders[:0] = path.split(":")
+    for library in re.findall(r"NEEDED\s+(\S+)", heads):
+        for folder in folders:
+            if Path(folder, library).exists():
+                names |= {name.split("@")[0] for name, _ in symbols(Path(folder, library), "-D",
+                                                                    "--defined-only")}
+                break
+    return names
+
+
+def demangled(name):
+    shown = subprocess.run(["c++filt", name], capture_output=True, text=True, check=False)
+    return shown.stdout.strip() or name
+
+
+def foreign(obj, name, program):
+    """Why the learner's object is not only the task's function, or "": a name that it defines
+    and that the tests' program or a library it links to defines too, which the learner's
+    would stand in for (mprotect, operator new, a function of std::), or a name of the tests'
+    program that it uses. Helpers of its own are fine, static, in an anonymous namespace (nm's
+    lowercase types), or global (of other names); and what the compiler makes for them (inline
+    functions, template instances: weak symbols, which do not stand in for another's)."""
+    if shutil.which("nm") is None:
+        return ""
+    listed = symbols(obj)
+    used = sorted({symbol for symbol, kind in listed
+                   if kind == "U" and symbol.startswith("answer_")})
+    if used:
+        return (f"Your file uses {used[0]}, which belongs to the tests' program: a function works "
+                "only on what its caller gives it.")
+    libraries = None
+    for symbol, kind in listed:
+        if kind in "UuvwNn?" or not kind.isupper() and kind != "u":
+            continue
+        weak = kind in "VW"
+        said = demangled(symbol)
+        if said.startswith(f"{name}("):
+            continue
+        if weak and symbol.startswith("_Z"):  # an inline function or a template's instance
+            continue
+        if libraries is None:
+            libraries = libraries_symbols(program)
+        if (RESERVED.match(symbol) or symbol in libraries
+                or re.match(r"(std|__gnu_cxx|__cxxabiv1)::", said)):
+            return (f"Your file defines {said}, which is not the task's function: the tests' "
+                    "program, or the C and C++ libraries it uses, have their own of that name, "
+                    "which yours would stand in for. Give yours another name, or put it in an "
+                    "anonymous namespace (namespace { ... }).")
+    return ""
+
+
 def exercise_config(exercise):
     manifest = json.loads((EXERCISES / "config.json").read_text(encoding="utf-8"))
     for entry in manifest["exercises"]:
@@ -729,6 +801,11 @@ def score(options):
         print("This machine's kernel has no Landlock (Linux 5.13 and later have it): the judge "
               "runs your program unsandboxed, where it could change files. GitHub's grader "
               "sandboxes it.")
+    why = foreign(options.object, config["function"], options.program)
+    if why:
+        print(printed(why))
+        print("Not earned.")
+        return
     folder = Path(tempfile.mkdtemp(prefix="judge-"))
     try:
         judge = Judge(options.exercise, options.object, options.program, folder)
