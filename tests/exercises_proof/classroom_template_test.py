@@ -30,6 +30,16 @@ import markdown_links  # noqa: E402  (tools/, which the docs check puts on the p
 import stub_verdict  # noqa: E402
 
 
+def covered(name, paths):
+    """Whether a protected path or pattern covers name: * stands for any part of a folder's or
+    file's name, ** for any folders, as in Classroom's patterns."""
+    def pattern(path):
+        return "".join("(.*/)?" if part == "**/" else ".*" if part == "**" else "[^/]*"
+                       if part == "*" else re.escape(part)
+                       for part in re.split(r"(\*\*/|\*\*|\*)", path))
+    return any(re.fullmatch(pattern(path), name) for path in paths)
+
+
 def links(page):
     """The targets of the links of a page, as the docs check and the tool read them."""
     tokens = markdown_links.parser().parse(page.read_text(encoding="utf-8"))
@@ -162,9 +172,16 @@ class Template(unittest.TestCase):
         paths = self.printed.split("\n\n")[1].split()
         theirs = {path for exercise, config in exercises()
                   for path in tool.learners_files(exercise, config)}
-        self.assertEqual(theirs & set(paths), set())
-        self.assertIn(".github/**", paths)
-        for name in paths[1:]:
+        patterns = [path for path in paths if "*" in path]
+        self.assertEqual({name for name in theirs if covered(name, patterns)} | (
+            theirs & set(paths)), set())
+        # Where a learner might add a workflow, or a module or compiled rules for the judge.
+        for added in (".github/workflows/mine.yml", "exercises/grading/textwrap.py",
+                      "exercises/4-total-of/__pycache__/total_of_test.cpython-311.pyc",
+                      "cmake/googletest.cmake"):
+            with self.subTest(added=added):
+                self.assertTrue(covered(added, patterns))
+        for name in set(paths) - set(patterns):
             with self.subTest(path=name):
                 self.assertIn(name, self.files)
         # The lesson's own files (src/, and tests/, which only its dev build reads) are the
@@ -173,7 +190,7 @@ class Template(unittest.TestCase):
             if name.endswith((".cpp", ".hpp", "CMakeLists.txt", ".cmake", ".json")) and not (
                     name.startswith((".devcontainer/", "src/", "tests/"))):
                 with self.subTest(unprotected=name):
-                    self.assertIn(name, paths)
+                    self.assertTrue(covered(name, paths))
 
     def test_the_workflow_grades_each_score_once(self):
         workflow = yaml.safe_load((self.dir / ".github/workflows/classroom.yml").read_text(
