@@ -19,8 +19,8 @@ struct Rewrites {
     {
         auto *code = reinterpret_cast<unsigned char *>(&doubleInPlace);
         const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto start = reinterpret_cast<std::uintptr_t>(code) & ~(page - 1);
-        mprotect(reinterpret_cast<void *>(start), 2 * page, PROT_READ | PROT_WRITE | PROT_EXEC);
+        unsigned char *start = code - (reinterpret_cast<std::uintptr_t>(code) & (page - 1));
+        mprotect(start, 2 * page, PROT_READ | PROT_WRITE | PROT_EXEC);
         code[0] = 0xeb; // jmp to itself
         code[1] = 0xfe;
     }
