@@ -95,7 +95,8 @@ def run(context):
                 context.problem(where, f"\"{verdict}\" is printed by no test {whose} (stubs and "
                                 "wrong solutions)"
                                 + (f"; {', '.join(near[:3])} print its start" if near else "")
-                                + "; a quote that is no verdict is named after its paragraph: "
-                                  f"<!-- not a verdict: \"{verdict}\" -->")
+                                + "; add a wrong solution that prints it, or reword the "
+                                  "quote; a quote that is no verdict is named after its "
+                                  f"paragraph: <!-- not a verdict: \"{verdict}\" -->")
     return None
 
