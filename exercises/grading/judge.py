@@ -288,6 +288,7 @@ class Answering:
         self.protected = False
         self.pid = None
         self.said = ""
+        self.giving_back = None  # the catchpoint of memory given back, once made
         self.ask("set pagination off", "set confirm off", "set width 0", "set print pretty off",
                  "set print elements unlimited", "set print repeats unlimited",
                  "break answer_ready", "break answer_loaded", "break answer_called")
@@ -320,7 +321,11 @@ class Answering:
     def go(self, command, stop):
         """Lets the program run on, to the judge's stop named stop; records how it ended where
         it ended instead."""
-        said = self.ask(command)
+        return self.stopped_at(self.ask(command), stop)
+
+    def stopped_at(self, said, stop):
+        """Whether gdb's words say that the program stopped at the judge's stop named stop;
+        records how it ended where it ended instead."""
         if re.search(rf"Breakpoint \d+, (0x[0-9a-f]+ in )?{stop} \(", said):
             return True
         signal = re.search(r"Program (?:received|terminated with) signal (\w+)", said)
@@ -355,11 +360,31 @@ class Answering:
             path = self.folder / f"argument{index}.bin"
             path.write_bytes(struct.pack(f"<{len(numbers)}i", *numbers))
             self.ask(f"restore {path} binary answer_data[{index}]")
-        if not self.go("continue", "answer_called"):
+        before = [[] for _ in look_for]
+        if look_for:
+            # Memory given back to the system during the call (a thread's stack, once the
+            # thread ends; a mapping of its own) is searched just before it goes.
+            if not self.giving_back:
+                said = self.ask("catch syscall madvise munmap")
+                found = re.search(r"Catchpoint (\d+)", said)
+                self.giving_back = found.group(1) if found else ""
+            if self.giving_back:
+                self.ask(f"enable {self.giving_back}", "set scheduler-locking off")
+        searches = 0
+        said = self.ask("continue")
+        while re.search(r"Catchpoint \d+ \((call to|returned from) syscall", said):
+            if "call to syscall" in said and searches < GIVEN_BACK:
+                searches += 1
+                for places, more in zip(before, self.where(look_for)):
+                    places.extend((address, "given back") for address, _ in more)
+            said = self.ask("continue")
+        if self.giving_back:
+            self.ask(f"disable {self.giving_back}", "set scheduler-locking on")
+        if not self.stopped_at(said, "answer_called"):
             return call
         call.answered = True
         call.index = int(self.value("answer_calls") or 0)
-        call.found = self.where(look_for)
+        call.found = [earlier + now for earlier, now in zip(before, self.where(look_for))]
         for index in range(len(arguments)):
             path = self.folder / f"after{index}.bin"
             size = int(self.value(f"answer_sizes[{index}]") or 0)
@@ -457,6 +482,8 @@ CHUNK = 1 << 24
 # How many runs of readings, at offsets drawn afresh, the judge looks for besides the front, the
 # middle and the back.
 WINDOWS = 13
+# How many times in one call the judge searches memory that is about to be given back.
+GIVEN_BACK = 8
 PAGE = os.sysconf("SC_PAGE_SIZE")
 
 
@@ -547,7 +574,11 @@ class Judge:
             for address, mapping in [place for place in found
                                      if not start <= place[0] < end][:1]:
                 symbol = self.answering().ask(f"info symbol {address:#x}")
-                place = ("the stack (an array of the function's own, say)" if mapping == "[stack]"
+                place = ("memory that was given back to the system during the call, just "
+                         "before it went (a thread's stack, once the thread ended, say)"
+                         if mapping == "given back"
+                         else "the stack (an array of the function's own, say)"
+                         if mapping == "[stack]"
                          else "static storage (a static array, say)"
                          if re.search(r"in section \.(bss|data)", symbol)
                          else "the heap (with new, or an allocator's memory)")
@@ -579,8 +610,9 @@ class Judge:
             if places:
                 said = (f"{call} copied the readings, only to read them: with "
                         f"{len(values)} readings, a copy of them, or of part of them, in "
-                        f"their order or sorted, stands in {' and in '.join(places)} once "
-                        "it has returned.")
+                        f"their order or sorted, stands in {' and in '.join(places)}"
+                        + ("." if places[-1].startswith("memory that was given back")
+                           else " once it has returned."))
                 break
         if said or besides:
             self.fail(" And ".join(part for part in (besides, said) if part),
