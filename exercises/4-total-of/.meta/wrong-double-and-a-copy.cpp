@@ -8,7 +8,7 @@
 
 double totalOf(const Readings &readings)
 {
-    const std::vector<std::int32_t> copy = readings.values();
+    const auto copy = readings.values(); // NOLINT(performance-unnecessary-copy-initialization)
     std::int64_t total = 0;
     for (const std::int32_t value : copy) {
         total += value;

@@ -8,7 +8,7 @@
 
 long long totalOf(const Readings &readings)
 {
-    const std::vector<std::int32_t> copy = readings.values();
+    const auto copy = readings.values(); // NOLINT(performance-unnecessary-copy-initialization)
     long long total = 0;
     for (const std::int32_t value : copy) {
         total += value;
