@@ -28,6 +28,9 @@ def results(judge):
     first = judge.random.randint(2, 9)
     numbers = [judge.random.randint(-LARGEST, LARGEST) for _ in range(5)]
     numbers += [first + 256, -(first + 65536 // 2), LARGEST, -LARGEST, 0, 1]
+    # A number, then one 65536 below it (both with squares that fit): the same lowest 16 bits.
+    high = judge.random.randint(65536 - LARGEST, LARGEST)
+    numbers += [high, high - 65536]
     numbers += judge.random.sample(numbers, 3)
     judge.random.shuffle(numbers)
     numbers.insert(0, first)
@@ -94,6 +97,13 @@ def kinds(judge):
         judge.fail(found.how_it_returns() + ": volatile says that something outside the "
                    "program may change a value at any moment, and a value returned is the "
                    "caller's own. Return a plain std::int32_t.")
+    elif result.const:
+        judge.fail(found.how_it_returns() + ": the square returned is the caller's own, to keep "
+                   "or to change, and const on a value returned promises nothing. Return a "
+                   "plain std::int32_t.")
+    elif not found.returns("int"):
+        judge.fail(found.how_it_returns() + ", not the task's std::int32_t, the type of the "
+                   "number it squares.")
     how = found.how_it_receives()
     parameter = found.parameters[0]
     kind = parameter.kind()

@@ -66,19 +66,36 @@ def results(judge):
             return
 
 
+def sizes(judge):
+    """A day's readings, then fewer, of sizes drawn afresh, small and large: a function that
+    copies only readings of some sizes is caught too. Their totals fit in 32 bits, whatever
+    the body adds them up in: this score is not the body's."""
+    return [a_day(judge, -2**16, 2**16)] + [judge.random.sample(range(-2**16, 2**16), count)
+                                            for count in (judge.random.randint(16, 999),
+                                                          judge.random.randint(1000, DAY - 1))]
+
+
 def kinds(judge):
     found = judge.found
     if right_signature(judge):
-        # Readings whose total fits in 32 bits, whatever the body adds them up in: this score
-        # is not the body's.
-        judge.no_copy_of(a_day(judge, -2**16, 2**16), "totalOf(readings)")
+        judge.no_copy_of(sizes(judge), "totalOf(readings)")
         return
     if judge.not_the_tasks(*TASKS):
         return
     result = found.result
+    fault = ""
     if result.reference or result.pointer or result.qualifiers():
-        judge.fail(found.how_it_returns() + ", not a std::int64_t of its own: return the "
-                   "total itself, as a value.")
+        fault = (found.how_it_returns() + ", not a std::int64_t of its own: return the total "
+                 "itself, as a value.")
+    elif not found.returns("long"):
+        fault = found.how_it_returns() + ", not the task's std::int64_t."
+    if found.receives("a reference to const"):
+        # Received as it should be: whether it copies them is still this score's, said in the
+        # same block.
+        judge.no_copy_of(sizes(judge), "totalOf(readings)", besides=fault)
+        return
+    if fault:
+        judge.fail(fault)
     how = found.how_it_receives()
     parameter = found.parameters[0]
     kind = parameter.kind()

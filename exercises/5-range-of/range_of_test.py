@@ -90,10 +90,17 @@ def results(judge):
             return
 
 
+def sizes(judge):
+    """A day's readings, then fewer, of sizes drawn afresh, small and large: a function that
+    copies only readings of some sizes is caught too."""
+    return [judge.random.sample(range(-2**20, 2**20), count)
+            for count in (DAY, judge.random.randint(16, 999), judge.random.randint(1000, DAY - 1))]
+
+
 def kinds(judge):
     found = judge.found
     if right_way(judge):
-        judge.no_copy_of(judge.random.sample(range(-2**20, 2**20), DAY), "rangeOf(readings)")
+        judge.no_copy_of(sizes(judge), "rangeOf(readings)")
         return
     how = found.how_it_receives()
     if not found.is_one():
@@ -107,19 +114,24 @@ def kinds(judge):
                          "at once: const Range range = rangeOf(readings); (C++ Core Guidelines, "
                          "F.20).")
         return
+    fault = ""
     if result.base != "Range":
-        judge.fail("rangeOf returns something other than a Range: return the task's Range, "
-                   "whose lowest and highest say which is which (C++ Core Guidelines, F.20 and "
-                   "F.21).")
+        fault = ("rangeOf returns something other than a Range: return the task's Range, whose "
+                 "lowest and highest say which is which (C++ Core Guidelines, F.20 and F.21).")
+    elif result.reference or result.pointer:
+        fault = (found.how_it_returns() + ", not a Range: a Range of its own is gone when it "
+                 "returns, and the reference with it. Return the Range itself (C++ Core "
+                 "Guidelines, F.20).")
+    elif result.qualifiers():
+        fault = (found.how_it_returns() + ": the Range returned is the caller's own, to keep or "
+                 "to move from. Return a plain Range.")
+    if found.takes(VECTOR) and found.receives("a reference to const"):
+        # Received as it should be: whether it copies them is still this score's, said in the
+        # same block.
+        judge.no_copy_of(sizes(judge), "rangeOf(readings)", besides=fault)
         return
-    if result.reference or result.pointer:
-        judge.fail(found.how_it_returns() + ", not a Range: a Range of its own is gone when it "
-                   "returns, and the reference with it. Return the Range itself (C++ Core "
-                   "Guidelines, F.20).")
-        return
-    if result.qualifiers():
-        judge.fail(found.how_it_returns() + ": the Range returned is the caller's own, to keep "
-                   "or to move from. Return a plain Range.")
+    if fault:
+        judge.fail(fault)
         return
     if judge.not_the_tasks(*TASKS):
         return

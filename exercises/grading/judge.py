@@ -83,8 +83,9 @@ def plain(type_text):
     """A type as gdb writes it, without the words class and struct, and with typedefs of the
     standard integers written as the types they stand for."""
     text = re.sub(r"\b(class|struct)\s+", "", type_text).strip()
-    for name, canonical in sorted(CANONICAL.items(), key=lambda item: -len(item[0])):
-        text = re.sub(rf"(?<![\w:]){re.escape(name)}(?!\w)", canonical, text)
+    # In one pass, the longest names first, so that what one gives is not read again.
+    names = "|".join(re.escape(name) for name in sorted(CANONICAL, key=lambda name: -len(name)))
+    text = re.sub(rf"(?<![\w:])(?:{names})(?!\w)", lambda found: CANONICAL[found.group(0)], text)
     return re.sub(r"\s+", " ", text)
 
 
@@ -304,6 +305,7 @@ class Answering:
         self.watchdog.start()
         wrapper = [sys.executable, "-I", "-B", str(Path(__file__).resolve()), "sandbox",
                    str(scratch)]
+        self.giving_back = None  # the catchpoint of memory given back, once made
         self.ask("set pagination off", "set confirm off", "set width 0", "set print pretty off",
                  "set print elements unlimited", "set print repeats unlimited",
                  "set exec-wrapper " + " ".join(shlex.quote(word) for word in wrapper),
@@ -344,7 +346,11 @@ class Answering:
     def go(self, command, stop):
         """Lets the program run on, to the judge's stop named stop; records how it ended where
         it ended instead."""
-        said = self.ask(command)
+        return self.stopped_at(self.ask(command), stop)
+
+    def stopped_at(self, said, stop):
+        """Whether gdb's words say that the program stopped at the judge's stop named stop;
+        records how it ended where it ended instead."""
         if re.search(rf"Breakpoint \d+, (0x[0-9a-f]+ in )?{stop} \(", said):
             return True
         if self.ended:  # the time limit's
@@ -384,11 +390,31 @@ class Answering:
             path = self.folder / f"argument{index}.bin"
             path.write_bytes(struct.pack(f"<{len(numbers)}i", *numbers))
             self.ask(f"restore {path} binary answer_data[{index}]")
-        if not self.go("continue", "answer_called"):
+        before = [[] for _ in look_for]
+        if look_for:
+            # Memory given back to the system during the call (a thread's stack, once the
+            # thread ends; a mapping of its own) is searched just before it goes.
+            if not self.giving_back:
+                said = self.ask("catch syscall madvise munmap")
+                found = re.search(r"Catchpoint (\d+)", said)
+                self.giving_back = found.group(1) if found else ""
+            if self.giving_back:
+                self.ask(f"enable {self.giving_back}", "set scheduler-locking off")
+        searches = 0
+        said = self.ask("continue")
+        while re.search(r"Catchpoint \d+ \((call to|returned from) syscall", said):
+            if "call to syscall" in said and searches < GIVEN_BACK:
+                searches += 1
+                for places, more in zip(before, self.where(look_for)):
+                    places.extend((address, "given back") for address, _ in more)
+            said = self.ask("continue")
+        if self.giving_back:
+            self.ask(f"disable {self.giving_back}", "set scheduler-locking on")
+        if not self.stopped_at(said, "answer_called"):
             return call
         call.answered = True
         call.index = int(self.value("answer_calls") or 0)
-        call.found = [self.where(sequence) for sequence in look_for]
+        call.found = [earlier + now for earlier, now in zip(before, self.where(look_for))]
         for index in range(len(arguments)):
             path = self.folder / f"after{index}.bin"
             size = int(self.value(f"answer_sizes[{index}]") or 0)
@@ -420,33 +446,45 @@ class Answering:
     def callable(self, form):
         return self.value(f"answer_callable[{form}]") == "1"
 
-    def where(self, sequence):
-        """Where in the process's writable memory (its heap, static data and stack, below and
-        above the stack pointer) the numbers of sequence stand one after the other, while it
-        is stopped: a list of (address, name of the mapping)."""
-        needle = struct.pack(f"<{len(sequence)}i", *sequence)
-        found = []
+    def where(self, sequences):
+        """Where in the process's writable memory (its heap, static data, its threads' stacks,
+        the pages it mapped itself) the numbers of each of sequences stand one after the other,
+        while it is stopped: for each, a list of (address, name of the mapping)."""
+        needles = [struct.pack(f"<{len(sequence)}i", *sequence) for sequence in sequences]
+        found = [[] for _ in needles]
+        overlap = max((len(needle) for needle in needles), default=0)
+        pagemap = None
         try:
             maps = Path(f"/proc/{self.pid}/maps").read_text(encoding="ascii").splitlines()
+            try:
+                pagemap = open(f"/proc/{self.pid}/pagemap", "rb", buffering=0)
+            except OSError:
+                pagemap = None  # every page then read
             with open(f"/proc/{self.pid}/mem", "rb", buffering=0) as memory:
                 for line in maps:
                     fields = line.split(maxsplit=5)
                     start, end = (int(part, 16) for part in fields[0].split("-"))
-                    # Writable, and not the sanitizer's shadow, which is terabytes of nothing.
-                    if "w" not in fields[1] or end - start > 1 << 30:
+                    if "w" not in fields[1] or (SHADOW[0] <= start and end <= SHADOW[1]):
                         continue
-                    memory.seek(start)
-                    try:
-                        data = memory.read(end - start)
-                    except OSError:
-                        continue
-                    at = data.find(needle)
-                    while at >= 0:
-                        if at % 4 == 0:
-                            found.append((start + at, fields[5] if len(fields) > 5 else ""))
-                        at = data.find(needle, at + 1)
+                    name = fields[5] if len(fields) > 5 else ""
+                    for first, last in present(pagemap, start, end):
+                        for at in range(first, last, CHUNK):
+                            memory.seek(at)
+                            try:
+                                data = memory.read(min(at + CHUNK + overlap, last) - at)
+                            except OSError:
+                                continue
+                            for needle, places in zip(needles, found):
+                                offset = data.find(needle)
+                                while 0 <= offset < CHUNK:
+                                    if offset % 4 == 0:
+                                        places.append((at + offset, name))
+                                    offset = data.find(needle, offset + 1)
         except (OSError, TypeError, ValueError):
             pass
+        finally:
+            if pagemap:
+                pagemap.close()
         return found
 
     def data_address(self, index):
@@ -497,6 +535,41 @@ def descendants(pid):
             looked_at.append(child)
     return found
 
+# AddressSanitizer's shadow on x86-64 (its low and high shadow, and the gap between them), which
+# holds no copy of anything and spans terabytes; every other writable mapping is searched,
+# however large.
+SHADOW = (0x00007fff8000, 0x10007fff8000)
+CHUNK = 1 << 24
+# How many runs of readings, at offsets drawn afresh, the judge looks for besides the front, the
+# middle and the back.
+WINDOWS = 13
+# How many times in one call the judge searches memory that is about to be given back.
+GIVEN_BACK = 8
+PAGE = os.sysconf("SC_PAGE_SIZE")
+
+
+def present(pagemap, start, end):
+    """The runs of pages from start to end that are there (in memory or swapped out), as
+    (start, end): a page never touched holds nothing, and is not read, since reading it would
+    map it."""
+    if pagemap is None:
+        return [[start, end]]
+    runs = []
+    for at in range(start, end, CHUNK):
+        pagemap.seek(at // PAGE * 8)
+        # Each page's entry is eight bytes, its top two bits whether it is in memory or swapped.
+        tops = pagemap.read((min(end, at + CHUNK) - at) // PAGE * 8)[7::8]
+        if not tops.translate(None, bytes(range(0x40))):
+            continue
+        for index, top in enumerate(tops):
+            page = at + index * PAGE
+            if top < 0x40:
+                continue
+            if runs and runs[-1][1] == page:
+                runs[-1][1] = page + PAGE
+            else:
+                runs.append([page, page + PAGE])
+    return runs
 
 def numbers_of(text):
     """The integers in gdb's words for a value: "{lowest = 1, highest = 9}" gives [1, 9]; the
@@ -543,12 +616,15 @@ class Judge:
     def copies(self, form, values):
         """Where one call, on these readings (given as form says), left a copy of them in the
         process's memory, as they stand or sorted, once it has returned: a list of places, as
-        "the heap". A copy freed is still there; the judge looks at eight readings in a row,
-        at the front, the middle and the back of each order."""
+        "the heap". A copy freed is still there; the judge looks for runs of eight readings in
+        a row, in each order, at the front, the middle and the back and at offsets drawn afresh
+        on each run, so that a copy of nearly all of them is found too."""
         ordered = sorted(values)
-        middle = len(values) // 2
-        windows = [order[at:at + 8] for order in (values, ordered)
-                   for at in (0, middle, len(values) - 8)]
+        run = min(8, len(values))
+        last = len(values) - run
+        offsets = {0, len(values) // 2 - run // 2, last}
+        offsets |= {self.random.randint(0, last) for _ in range(WINDOWS)}
+        windows = [order[at:at + run] for order in (values, ordered) for at in sorted(offsets)]
         call = self.answering().call(form, [values], look_for=windows)
         if not call.answered:
             return call, []
@@ -556,11 +632,14 @@ class Judge:
         end = start + 4 * len(values)
         places = []
         for found in call.found:
-            for address, mapping in found:
-                if start <= address < end:
-                    continue
+            for address, mapping in [place for place in found
+                                     if not start <= place[0] < end][:1]:
                 symbol = self.answering().ask(f"info symbol {address:#x}")
-                place = ("the stack (an array of the function's own, say)" if mapping == "[stack]"
+                place = ("memory that was given back to the system during the call, just "
+                         "before it went (a thread's stack, once the thread ended, say)"
+                         if mapping == "given back"
+                         else "the stack (an array of the function's own, say)"
+                         if mapping == "[stack]"
                          else "static storage (a static array, say)"
                          if re.search(r"in section \.(bss|data)", symbol)
                          else "the heap (with new, or an allocator's memory)")
@@ -576,18 +655,29 @@ class Judge:
             self.fail(why)
         return bool(why)
 
-    def no_copy_of(self, values, call):
-        """The kinds score's check of a function that receives the readings as it should: one
-        call (as call, such as "totalOf(readings)") on const readings, after which no copy of
-        them may stand in the process's memory."""
-        answered, places = self.copies(1, values)
-        if not answered.answered:
-            self.fail(f"The judge could not see whether {self.name} copies the readings: the "
-                      "call did not return (the results score says why).", self.body())
-        elif places:
-            self.fail(f"{call} copied the readings, only to read them: a copy of them, or of "
-                      f"part of them, in their order or sorted, stands in "
-                      f"{' and in '.join(places)} once it has returned.", self.body())
+    def no_copy_of(self, cases, call, besides=""):
+        """The kinds score's check of a function that receives the readings by reference: calls
+        (each as call, such as "totalOf(readings)") on const readings, each of cases (readings
+        of several sizes, so that a copy made only of some sizes is found), after each of which
+        no copy of them may stand in the process's memory. Another fault of the signature
+        (besides), said first in the same block, where there is one."""
+        said = ""
+        for values in cases:
+            answered, places = self.copies(1, values)
+            if not answered.answered:
+                said = (f"The judge could not see whether {self.name} copies the readings: "
+                        "the call did not return (the results score says why).")
+                break
+            if places:
+                said = (f"{call} copied the readings, only to read them: with "
+                        f"{len(values)} readings, a copy of them, or of part of them, in "
+                        f"their order or sorted, stands in {' and in '.join(places)}"
+                        + ("." if places[-1].startswith("memory that was given back")
+                           else " once it has returned."))
+                break
+        if said or besides:
+            self.fail(" And ".join(part for part in (besides, said) if part),
+                      self.body() if said else "")
 
     def call_does_not_compile(self, call):
         if not self.found.is_one():

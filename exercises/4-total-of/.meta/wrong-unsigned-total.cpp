@@ -2,6 +2,7 @@
 // are all 0 or more, but a negative reading wraps the total around, and one reading of -5 comes
 // back as 18446744073709551611.
 // The results test says: returned 184467440737095516
+// The kinds test says: returns a std::uint64_t, not the task's std::int64_t
 #include <cstdint>
 
 #include "readings.hpp"
